@@ -1,0 +1,129 @@
+#include "platform/CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+namespace quarn {
+namespace {
+
+std::vector<std::string> gSwitchArgs;
+std::mutex gSwitchMutex;
+
+bool ParseFrames(const std::string& text, uint32_t& out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (errno || *end || v == 0 || v > 0xFFFFFFFFull) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: quarn [options] [SCRIPT] [WINDOWED] [DEFAULTREFRESHRATE] [DEFAULTINTERVAL]\n"
+           "\n"
+           "Plays a presentation script (.qrn). Without SCRIPT, plays NAME.qrn from the package NAME.vtr\n"
+           "in the current directory, where NAME is the name the player was started as.\n"
+           "\n"
+           "options:\n"
+           "  --headless        no window and no sound card; message boxes go to standard error\n"
+           "  --frames N        end play after frame N\n"
+           "  --capture         record every frame as CaptionNNNNNN.bmp\n"
+           "  --input FILE      replay mouse and key events from FILE (lines: FRAME EVENT ARGS)\n"
+           "  --audio-out FILE  with --headless, write the mixed sound to a WAV file\n"
+           "  --check           load every part of the script, report load errors, do not play\n"
+           "  --no-dialogs      message boxes become lines on standard error\n"
+           "  --bits 15         open the 2D display in 5-5-5\n"
+           "  --debug           debugger output on standard error\n"
+           "  --help            this text\n"
+           "  --version         the version\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string& error) {
+    CommandLine cl;
+    if (argc > 0 && argv[0]) cl.ProgramName = argv[0];
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            cl.Args.push_back(arg);
+            continue;
+        }
+        std::string name = arg, value;
+        bool inlineValue = false;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        const bool takesValue = name == "--frames" || name == "--input" || name == "--audio-out" || name == "--bits";
+        if (takesValue && !inlineValue) {
+            if (i + 1 >= argc) {
+                error = "option " + name + " needs a value";
+                return std::nullopt;
+            }
+            value = argv[++i];
+        } else if (!takesValue && inlineValue) {
+            error = "option " + name + " takes no value";
+            return std::nullopt;
+        }
+        if (name == "--headless") cl.Headless = true;
+        else if (name == "--capture") cl.Capture = true;
+        else if (name == "--check") cl.Check = true;
+        else if (name == "--no-dialogs") cl.NoDialogs = true;
+        else if (name == "--debug") cl.Debug = true;
+        else if (name == "--help") cl.Help = true;
+        else if (name == "--version") cl.Version = true;
+        else if (name == "--frames") {
+            if (!ParseFrames(value, cl.Frames)) {
+                error = "--frames needs a whole number from 1 to 4294967295, not \"" + value + "\"";
+                return std::nullopt;
+            }
+        } else if (name == "--input" || name == "--audio-out") {
+            if (value.empty()) {
+                error = "option " + name + " needs a file name";
+                return std::nullopt;
+            }
+            (name == "--input" ? cl.InputFile : cl.AudioOut) = value;
+        } else if (name == "--bits") {
+            if (value != "15") {
+                error = "--bits accepts only 15, not \"" + value + "\"";
+                return std::nullopt;
+            }
+            cl.Bits15 = true;
+        } else {
+            error = "unknown option " + name;
+            return std::nullopt;
+        }
+    }
+    if (!cl.AudioOut.empty() && !cl.Headless) {
+        error = "--audio-out needs --headless";
+        return std::nullopt;
+    }
+    return cl;
+}
+
+bool HasSwitch(const std::vector<std::string>& args, std::string_view name) {
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
+    for (const auto& arg : args) {
+        if (arg.size() < name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i) same = up(arg[i]) == up(name[i]);
+        if (same) return true;
+    }
+    return false;
+}
+
+void SetSwitchArguments(std::vector<std::string> args) {
+    std::lock_guard lock(gSwitchMutex);
+    gSwitchArgs = std::move(args);
+}
+
+bool HasSwitch(std::string_view name) {
+    std::lock_guard lock(gSwitchMutex);
+    return HasSwitch(gSwitchArgs, name);
+}
+
+}  // namespace quarn

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+namespace quarn {
+
+// The mouse record: position in picture pixels, then one byte each for Left, Right, Middle,
+// Shift and Control (1 = down).
+struct MouseState {
+    int32_t X = 0;
+    int32_t Y = 0;
+    uint8_t Left = 0;
+    uint8_t Right = 0;
+    uint8_t Middle = 0;
+    uint8_t Shift = 0;
+    uint8_t Control = 0;
+    bool operator==(const MouseState&) const = default;
+};
+
+enum class EventType {
+    MouseMove,
+    MouseDown,
+    MouseUp,
+    KeyEscape,
+    Close,        // the user asked to close the window
+    FocusGained,
+    FocusLost,
+    Minimized,
+    Restored,
+    User,         // posted by another thread or component (UserCode tells what)
+};
+
+enum class MouseButton : uint8_t { None, Left, Right, Middle };
+
+struct Event {
+    EventType Type = EventType::MouseMove;
+    // For mouse events: the whole mouse state after the event (position in picture pixels).
+    MouseState Mouse;
+    MouseButton Button = MouseButton::None;
+    int32_t UserCode = 0;
+    intptr_t UserData = 0;
+};
+
+}  // namespace quarn

@@ -1,0 +1,40 @@
+#pragma once
+// System text: a fontconfig match of a family name and FreeType rendering into any pixel buffer.
+#include <memory>
+#include <string>
+
+#include "platform/PixelFormat.h"
+
+namespace quarn {
+
+struct SystemFontSpec {
+    std::string Family = "MS Sans Serif";  // matched by fontconfig, which substitutes a face
+    int Points = 8;
+    int PixelsPerInch = 96;
+    bool Bold = false;
+};
+
+class SystemFont {
+public:
+    // Null with error set when no face can be found or loaded.
+    static std::unique_ptr<SystemFont> Open(const SystemFontSpec& spec, std::string& error);
+    ~SystemFont();
+    SystemFont(const SystemFont&) = delete;
+    SystemFont& operator=(const SystemFont&) = delete;
+
+    // Size of the text's box: advance width and line height, in pixels. Text is UTF-8.
+    void Measure(const std::string& text, int& width, int& height) const;
+    // Draws text with its box's top-left at (x, y), in colour r, g, b, over a transparent
+    // background (anti-aliased edges blend into what is there). Clipped to the target.
+    void Draw(const SurfaceView& target, int x, int y, uint8_t r, uint8_t g, uint8_t b,
+              const std::string& text) const;
+
+    const std::string& FilePath() const;
+
+private:
+    struct Impl;
+    explicit SystemFont(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quarn

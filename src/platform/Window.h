@@ -1,0 +1,66 @@
+#pragma once
+// The presentation window and its display: the replacement for the Win32 window, the message
+// loop and the DirectDraw primary surface.
+//
+// Contract of an implementation:
+//  1. Everything runs on the main thread; other threads reach it only through MainThreadQueue.
+//  2. PollEvent never blocks; WaitEvent blocks up to its timeout. Both report mouse positions in
+//     the picture's own pixels (Width x Height), whatever size the window has on screen.
+//  3. Present uploads one packed picture of exactly Width x Height in any PixelFormat and shows
+//     it: windowed in a resizable window whose client area starts at exactly Width x Height,
+//     fullscreen scaled to fit the desktop and letterboxed.
+//  4. PushEvent queues an event that the next PollEvent returns before any system event (the
+//     --input replay and posted user events use it).
+#include <memory>
+#include <string>
+
+#include "platform/Events.h"
+#include "platform/PixelFormat.h"
+
+namespace quarn {
+
+struct WindowSpec {
+    int Width = 640;
+    int Height = 480;
+    std::string Caption = "Quarn";  // UTF-8
+    bool Fullscreen = false;
+    std::string IconFile;          // optional BMP icon
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    virtual bool PollEvent(Event& event) = 0;
+    // Waits up to timeoutMs for an event; false when none came.
+    virtual bool WaitEvent(Event& event, int timeoutMs) = 0;
+    virtual void PushEvent(const Event& event) = 0;
+
+    virtual void Present(const SurfaceView& picture) = 0;
+    // Vertical-retrace waiting; may be switched at any time.
+    virtual void SetVsync(bool on) = 0;
+    virtual void SetCursorVisible(bool visible) = 0;
+    virtual void SetCaption(const std::string& utf8Caption) = 0;
+
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual bool Fullscreen() const = 0;
+    virtual bool Headless() const = 0;
+};
+
+// Opens a real window (SDL). Null with error set when the window, renderer or texture cannot be made.
+std::unique_ptr<Window> OpenSdlWindow(const WindowSpec& spec, std::string& error);
+
+// A window without any display: frames are kept in memory, events come only from PushEvent.
+class HeadlessWindow;
+std::unique_ptr<Window> OpenHeadlessWindow(const WindowSpec& spec);
+
+// Opens the kind of window the process runs with (headless under --headless).
+std::unique_ptr<Window> OpenWindow(const WindowSpec& spec, std::string& error);
+void SetHeadlessMode(bool headless);
+bool HeadlessMode();
+
+}  // namespace quarn

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, every Debian package that building, playing, the tools and the tests need.
+# Idempotent: only missing packages are installed, and `apt-get update` runs only when something is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config
+  # platform layer: window, input, audio, timer
+  libsdl2-dev
+  # music and video decoding
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  # pictures and packages
+  libjpeg62-turbo-dev zlib1g-dev
+  # system text
+  libfreetype-dev libfontconfig-dev
+  # fonts the default font package and the system text are made from
+  fonts-liberation2 fonts-dejavu-core
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # real-window tests: X server, clicks, screenshots
+  xvfb xdotool x11-apps
+  # test media and reference decoders
+  ffmpeg libjpeg-turbo-progs
+  # WINOPEN
+  xdg-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=()
+else
+  SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
