@@ -1,0 +1,7 @@
+#include "ddraw/DrawTarget.h"
+
+namespace quarn {
+
+SurfaceView DrawTarget;
+
+}  // namespace quarn
