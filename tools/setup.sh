@@ -15,7 +15,7 @@ packages=(
   # system text
   libfreetype-dev libfontconfig-dev
   # fonts the default font package and the system text are made from
-  fonts-liberation2 fonts-dejavu-core
+  fonts-liberation2 fonts-dejavu-core fonts-ecolier-court
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # real-window tests: X server, clicks, screenshots
