@@ -1,0 +1,154 @@
+#pragma once
+// The lowest layer of the 2D engine: the display format, the work and background buffers in
+// system memory, the surface the finished frame is copied into, and the pixel operations that
+// every 2D drawing goes through. Display output is the platform window's Present.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddraw/DrawTarget.h"
+#include "ddraw/VTObject.h"
+#include "platform/PixelFormat.h"
+
+namespace quarn {
+
+class Window;
+
+// Text styles of the canvas font (a set of flags).
+enum FontStyleFlags : uint32_t {
+    FontStyleBold = 1,
+    FontStyleItalic = 2,
+};
+
+// A rectangle by its edges; Right and Bottom are exclusive.
+struct TRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    int32_t Width() const { return Right - Left; }
+    int32_t Height() const { return Bottom - Top; }
+};
+
+// An off-screen surface in system memory, in the display's format (video frames land here).
+struct TVTOffscreenSurface {
+    std::vector<uint8_t> Pixels;
+    SurfaceView Desc;
+};
+
+class TVTDDraw : public TVTObject {
+public:
+    // Wnd is the window the layer draws for (not owned; may be null, then nothing is shown).
+    // Refuse16 makes the display refuse 16 bits so that the 5-5-5 fallback is taken (--bits 15).
+    TVTDDraw(Window* wnd, bool pageFlip, bool windowed, bool refuse16 = false);
+    ~TVTDDraw() override;
+    TVTDDraw(const TVTDDraw&) = delete;
+    TVTDDraw& operator=(const TVTDDraw&) = delete;
+
+    // Sets the format (16 refused falls back to 15), makes the target surface and both buffers,
+    // and selects the target into DrawTarget. False when Ok has been cleared.
+    bool InitDisplay(int32_t width, int32_t height, bool pageFlip, int32_t bitsPerPixel);
+
+    // Selects the target surface into DrawTarget (the display's memory is always accessible).
+    bool LockTarget();
+    bool UnlockTarget();
+    // Copies the whole work buffer into the target surface; when the target is the visible
+    // surface (fullscreen without flipping) it is shown at once.
+    void PresentWorkBuffer();
+    // Shows the target surface: the page flip of fullscreen flipping and the blit of windowed mode.
+    void Flip();
+    void BlitToWindow();
+    // Shows the target as it is now when it is the visible surface (after text written onto it).
+    void ShowTargetIfVisible();
+    void SetWaitRetrace(bool value);
+
+    // Copies a rectangle of the background buffer into the work buffer, clipped to the screen.
+    void RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    // Fills the buffer selected in DrawTarget (15/16 bits: the colour in both halves of the word).
+    void FillTarget(uint32_t color) const;
+    // Draws a packed block of srcWidth x srcHeight pixels into DrawTarget at (x, y), scaled to
+    // dstWidth x dstHeight by 16.16 nearest-neighbour stepping, without colour key.
+    void StretchImage(const uint8_t* pixels, int32_t x, int32_t y, int32_t srcWidth, int32_t srcHeight,
+                      int32_t dstWidth, int32_t dstHeight) const;
+    // An off-screen surface of the display's format (bitsPerPixel is not used, as it never was).
+    std::unique_ptr<TVTOffscreenSurface> CreateOffscreenSurface(int32_t width, int32_t height, int32_t bitsPerPixel,
+                                                                bool systemMemory) const;
+    // Draws a surface's srcRect scaled into dstRect of the work buffer (15/16 bits); nothing is
+    // written outside the work buffer.
+    void StretchSurface(const SurfaceView& surface, const TRect& srcRect, const TRect& dstRect) const;
+    // Converts every row of a 24-bit blue-green-red picture into packed rows of the display
+    // format (row stride = picture width x BytesPerPixel).
+    void ConvertPicture(const SurfaceView& picture, uint8_t* pixels) const;
+
+    // The target surface: what PresentWorkBuffer copies into and what the window shows.
+    const SurfaceView& TargetDesc() const { return targetDesc_; }
+    Window* Wnd() const { return wnd_; }
+
+    bool Windowed;
+    bool PageFlip;
+    bool WaitRetrace = false;
+    uint32_t FlipFlags = 9;
+
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t BitsPerPixel = 16;
+    int32_t BytesPerPixel = 2;
+    int32_t RowBytes = 0;
+    PixelFormat Format = PixelFormat::Rgb565();
+    bool Is555 = false;
+    // A vector unit for the wide blending paths; tests may force it either way.
+    bool HasMMX = false;
+
+    SurfaceView WorkDesc;
+    SurfaceView BackgroundDesc;
+    bool InFrame = false;
+    uint32_t FrameClock = 0;
+
+    // Canvas text settings for the engine's DrawText.
+    int32_t FontSize = 8;
+    uint32_t FontStyle = 0;
+    int32_t FontPixelsPerInch = 96;
+
+private:
+    Window* wnd_;
+    bool refuse16_;
+    std::vector<uint8_t> workBuffer_;
+    std::vector<uint8_t> backgroundBuffer_;
+    std::vector<uint8_t> targetBuffer_;
+    SurfaceView targetDesc_;
+};
+
+// Ends the process after a display failure the system cannot go on from: the step's prefix and
+// the platform's text in a message box with an empty caption, then exit code 1.
+[[noreturn]] void DisplayFatal(const std::string& prefix, const std::string& platformText);
+
+// Draws a packed block scaled by 16.16 stepping into target; columns and rows outside target are
+// stepped over (the source position still advances). Shared by StretchImage and StretchSurface.
+void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,
+                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight);
+
+// Appends "date time text" to the program's log file (next to the program when that folder is
+// writable, else in the current directory). A line that cannot be written is dropped.
+void Log(const std::string& text);
+// The log file Log writes to (for tests and diagnostics).
+std::string LogFileName();
+
+// 5-6-5 pixels to 5-5-5 in place (byteCount / 2 pixels).
+void Convert565To555(uint8_t* pixels, size_t byteCount);
+// One row of 3-byte blue-green-red pixels into row `row` of a packed destination `width` wide.
+void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src);
+void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src);
+void RowBgrTo24(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src);
+void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src);
+// Row `row` of a packed 5-6-5 block `width` wide into 3-byte blue-green-red pixels.
+void Row565ToBgr(int32_t width, int32_t row, const uint8_t* src, uint8_t* dest);
+// The same for any of the four formats (5- and 6-bit channels widened with zero low bits).
+void RowToBgr(const PixelFormat& format, int32_t width, int32_t row, const uint8_t* src, uint8_t* dest);
+// Converts a picture for a given bits-per-pixel (15, 16, 24 or 32).
+void ConvertPicture(const SurfaceView& picture, uint8_t* pixels, int32_t bitsPerPixel);
+// Copies byteCount rounded down to a multiple of 4 bytes.
+void CopyDwords(size_t byteCount, void* dest, const void* src);
+
+}  // namespace quarn

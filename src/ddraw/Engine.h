@@ -1,0 +1,117 @@
+#pragma once
+// The default 2D engine: one window and everything that draws in it, the loop that builds a frame
+// whenever no event is waiting, the engine clock, the mouse record and the recorded frames.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ddraw/DDraw.h"
+#include "ddraw/EngineState.h"
+#include "ddraw/VTObject.h"
+#include "platform/Events.h"
+#include "platform/InputScript.h"
+
+namespace quarn {
+
+class Window;
+class TVTSprites;
+class TVTMap;
+class TVTFont;
+
+// What the command line asks of the loop.
+struct EngineRunOptions {
+    // --frames N: play ends after frame N, frames counted over the whole process from 1 (0: no limit).
+    uint32_t FrameLimit = 0;
+    // --capture: every frame is recorded, whatever the script asks.
+    bool ForceRecording = false;
+    // --input FILE: the events of frame N are pushed to the window before frame N is built.
+    std::optional<InputScript> Input;
+    // --bits 15: the display refuses 16 bits, so the 5-5-5 fallback is taken.
+    bool Force555 = false;
+};
+
+class TVTEngine : public TVTObject {
+public:
+    using FrameHandler = std::function<void(int32_t frameStep)>;
+
+    // wnd: a window to draw into (used only when windowed; not owned), or null for the engine's own.
+    // Caption is script data (Windows-1250). Check Ok/ErrorText afterwards.
+    TVTEngine(Window* wnd, int32_t width, int32_t height, int32_t bitsPerPixel, std::string caption,
+              FrameHandler onFrame, FrameHandler onFrameScript, bool fullscreen, bool pageFlip,
+              std::string iconFile, EngineRunOptions options = {});
+    ~TVTEngine() override;
+    TVTEngine(const TVTEngine&) = delete;
+    TVTEngine& operator=(const TVTEngine&) = delete;
+
+    // The loop: handles waiting events, otherwise builds a frame. Returns when the window was
+    // closed (Escape, close, the --frames limit: Terminated) or StopRequested was set.
+    void Run();
+    // One frame: clock, mouse copy, work buffer selected, the callbacks, EndFrame.
+    void DoFrame();
+    // What the window procedure did with one event (mouse record, Escape, focus, minimise).
+    void WindowProc(const Event& event);
+
+    void SetCursorVisible(bool value);
+    // Platform text straight onto the display target; -1 centres on that axis. Color is
+    // 0x00RRGGBB, Text is script data (Windows-1250).
+    void DrawText(int32_t x, int32_t y, uint32_t color, const std::string& text);
+
+    // The name of recorded frame n: Caption, n in six digits, ".bmp" (UTF-8, for the file system).
+    std::string ScreenshotFileName(int32_t n) const;
+    // True when frames are recorded (the script's wish or --capture).
+    bool IsRecording() const { return Recording || options_.ForceRecording; }
+    // Frames built by this engine since the process started (the --frames count).
+    uint32_t ProcessFrames() const { return processFrames_; }
+    Window* Wnd() const { return wnd_; }
+
+    bool Terminated = false;
+    bool StopRequested = false;
+    std::string Caption;
+    bool Windowed;
+    bool PageFlip;
+
+    std::unique_ptr<TVTDDraw> Draw;
+    std::unique_ptr<TVTSprites> Sprites;
+    std::unique_ptr<TVTMap> Map;
+    // The bitmap font set, assigned by the script engine once it has made it.
+    std::unique_ptr<TVTFont> Font;
+    // The sound device arrives with its issue; until then there is none.
+    bool SoundAvailable = false;
+
+    FrameHandler OnFrame;
+    FrameHandler OnFrameScript;
+
+    int32_t Time = 0;
+    double ExactTime = 0;
+    int32_t FrameStep = 0;
+    uint32_t LastTick = 0;
+    uint32_t FrameCount = 0;
+    uint32_t Fps = 0;
+    uint32_t LastFpsTime = 0;
+    bool MeasureFps = true;
+    bool ShowFps = false;
+    int32_t FpsX = 0;
+    int32_t FpsY = 0;
+    bool CursorVisible = true;
+    bool Recording = false;
+    int32_t ScreenshotCount = 0;
+
+private:
+    void OpenOwnWindow(int32_t width, int32_t height, const std::string& iconFile);
+    void BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel);
+    void DeliverInput();
+    void UpdateTiming();
+    void EndFrame();
+    void DrawFps(const std::string& text);
+    void SaveScreenshot();
+
+    EngineRunOptions options_;
+    std::unique_ptr<Window> ownWindow_;
+    Window* wnd_ = nullptr;
+    uint32_t processFrames_ = 0;
+    uint32_t inputDeliveredFor_ = 0;
+};
+
+}  // namespace quarn
