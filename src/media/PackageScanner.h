@@ -1,0 +1,62 @@
+#pragma once
+// Walks the entries of a package file: the magic, the entry count, then header after header with
+// the stored data skipped. The package reader and the package tool both walk packages with it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/PackageFile.h"
+#include "media/Resource.h"
+
+namespace quarn {
+
+namespace package {
+inline constexpr char kMagic[] = "VTResource1.00";  // 14 bytes on disk, no terminator
+inline constexpr int kMagicSize = 14;
+inline constexpr int kFirstEntry = 18;  // magic and EntryCount
+inline constexpr int kHeaderSize = 84;
+inline constexpr int kMaxNameLength = 40;
+// deflate cannot expand data by more than about 1032 : 1; a compressed entry claiming more
+// than that cannot be genuine.
+inline constexpr int64_t kMaxInflateRatio = 1032;
+
+void DecodeHeader(const uint8_t (&bytes)[kHeaderSize], TVTResourceHeader& header);
+void EncodeHeader(const TVTResourceHeader& header, uint8_t (&bytes)[kHeaderSize]);
+
+// Inflates a zlib stream (window bits 15) until exactly out.size() bytes are written; surplus
+// output is not produced. Throws DecompressionError when the stream is damaged or ends early.
+void InflateExact(const uint8_t* packed, size_t packedSize, std::vector<uint8_t>& out);
+}  // namespace package
+
+class PackageScanner {
+public:
+    // Opens the file (throws FileOpenError naming displayName) and checks the magic; EntryCount
+    // is read only when the magic matches.
+    PackageScanner(const std::string& path, const std::string& displayName);
+
+    bool MagicOk() const { return magicOk_; }
+    int32_t EntryCount() const { return entryCount_; }
+    int32_t EntriesRead() const { return entriesRead_; }
+
+    // Moves to the first entry header.
+    void Rewind();
+    // Reads the next header, leaving the file at its stored data. False when EntryCount headers
+    // have been read or no byte of another header is left in the file; the bytes of a header cut
+    // short by the end of the file read as zero.
+    bool NextHeader(TVTResourceHeader& header);
+    // Moves past the stored data of the header just read. False when its stored size is
+    // negative (a damaged package).
+    bool SkipData(const TVTResourceHeader& header);
+    // Reads n bytes of stored data into a buffer of n bytes; bytes past the end of file read as
+    // zero. The caller checks n against Remaining() first.
+    std::vector<uint8_t> ReadData(size_t n);
+    int64_t Remaining() const { return file_.Remaining(); }
+
+private:
+    PackageFile file_;
+    bool magicOk_ = false;
+    int32_t entryCount_ = 0;
+    int32_t entriesRead_ = 0;
+};
+
+}  // namespace quarn
