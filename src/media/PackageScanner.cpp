@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -84,6 +85,15 @@ void InflateExact(const uint8_t* packed, size_t packedSize, std::vector<uint8_t>
     if (outDone < out.size()) throw DecompressionError();
 }
 
+bool NamesMatch(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+        if (up(a[i]) != up(b[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace package
 
 std::string TVTResourceHeader::NameString() const {
@@ -124,10 +134,26 @@ bool PackageScanner::SkipData(const TVTResourceHeader& header) {
     return true;
 }
 
-std::vector<uint8_t> PackageScanner::ReadData(size_t n) {
-    std::vector<uint8_t> data(n);
-    file_.Read(data.data(), n);
-    return data;
+bool PackageScanner::ReadPayload(const TVTResourceHeader& header, std::vector<uint8_t>& out) {
+    if (header.Size < 0 || (header.Compressed && header.PackedSize < 0)) return false;
+    const auto size = static_cast<size_t>(header.Size);
+    if (!header.Compressed) {
+        if (header.Size > file_.Remaining()) return false;
+        std::vector<uint8_t> data(size);
+        file_.Read(data.data(), size);
+        out = std::move(data);
+        return true;
+    }
+    // Only the packed bytes the file really holds can justify the inflated buffer; packed bytes
+    // missing at the end of the file would read as zero, which no zlib stream ends with.
+    const int64_t packed = std::min<int64_t>(header.PackedSize, file_.Remaining());
+    if (header.Size > packed * package::kMaxInflateRatio) return false;
+    std::vector<uint8_t> stream(static_cast<size_t>(packed));
+    file_.Read(stream.data(), stream.size());
+    std::vector<uint8_t> data(size);
+    package::InflateExact(stream.data(), stream.size(), data);
+    out = std::move(data);
+    return true;
 }
 
 }  // namespace quarn

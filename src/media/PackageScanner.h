@@ -3,6 +3,7 @@
 // the stored data skipped. The package reader and the package tool both walk packages with it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/PackageFile.h"
@@ -26,6 +27,9 @@ void EncodeHeader(const TVTResourceHeader& header, uint8_t (&bytes)[kHeaderSize]
 // Inflates a zlib stream (window bits 15) until exactly out.size() bytes are written; surplus
 // output is not produced. Throws DecompressionError when the stream is damaged or ends early.
 void InflateExact(const uint8_t* packed, size_t packedSize, std::vector<uint8_t>& out);
+
+// Entry names compare equal when they are equal after upper-casing ASCII letters only.
+bool NamesMatch(std::string_view a, std::string_view b);
 }  // namespace package
 
 class PackageScanner {
@@ -47,10 +51,12 @@ public:
     // Moves past the stored data of the header just read. False when its stored size is
     // negative (a damaged package).
     bool SkipData(const TVTResourceHeader& header);
-    // Reads n bytes of stored data into a buffer of n bytes; bytes past the end of file read as
-    // zero. The caller checks n against Remaining() first.
-    std::vector<uint8_t> ReadData(size_t n);
-    int64_t Remaining() const { return file_.Remaining(); }
+    // Reads the stored data of the header just read as the entry's Size bytes, inflating it when
+    // Compressed is set. False, with out untouched, when the package cannot hold that data: a
+    // negative size, an uncompressed Size beyond the end of the file, or a Size that the packed
+    // bytes present in the file could not inflate to. A damaged zlib stream throws
+    // DecompressionError.
+    bool ReadPayload(const TVTResourceHeader& header, std::vector<uint8_t>& out);
 
 private:
     PackageFile file_;

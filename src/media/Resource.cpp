@@ -4,7 +4,6 @@
 
 #include "media/PackageScanner.h"
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
 
 namespace quarn {
 
@@ -34,10 +33,9 @@ void TVTResource::Rewind() {
 
 bool TVTResource::ReadByName(const std::string& name, TVTResourceEntry& entry) {
     Rewind();
-    const std::string wanted = AsciiUpper(name);
     TVTResourceHeader& header = entry;
     while (Stream->NextHeader(header)) {
-        if (AsciiUpper(header.NameString()) == wanted) {
+        if (package::NamesMatch(header.NameString(), name)) {
             if (LoadEntryData(entry)) return true;
             entry = {};
             LastError_ = name + " resource damaged! (ReadByName)";
@@ -59,31 +57,16 @@ bool TVTResource::LoadEntryData(TVTResourceEntry& entry) {
         case 1:
         case 2: {
             // A picture's bytes are read whole, so that the decoder can read no byte outside them.
-            if (entry.Size < 0 || entry.Size > Stream->Remaining()) return false;
-            const std::vector<uint8_t> bytes = Stream->ReadData(static_cast<size_t>(entry.Size));
+            std::vector<uint8_t> bytes;
+            if (!Stream->ReadPayload(entry, bytes)) return false;
             entry.Picture = std::make_unique<Picture>(entry.Kind == 1 ? DecodeBmp(bytes.data(), bytes.size())
                                                                       : DecodeJpeg(bytes.data(), bytes.size()));
             return true;
         }
         case 3:
         case 4:
-        case 5: {
-            if (entry.Size < 0) return false;
-            if (!entry.Compressed) {
-                if (entry.Size > Stream->Remaining()) return false;
-                entry.Data = Stream->ReadData(static_cast<size_t>(entry.Size));
-                return true;
-            }
-            if (entry.PackedSize < 0) return false;
-            // Only the packed bytes the file really holds can justify the inflated buffer.
-            const int64_t packed = std::min<int64_t>(entry.PackedSize, Stream->Remaining());
-            if (entry.Size > packed * package::kMaxInflateRatio) return false;
-            const std::vector<uint8_t> stream = Stream->ReadData(static_cast<size_t>(packed));
-            std::vector<uint8_t> data(static_cast<size_t>(entry.Size));
-            package::InflateExact(stream.data(), stream.size(), data);
-            entry.Data = std::move(data);
-            return true;
-        }
+        case 5:
+            return Stream->ReadPayload(entry, entry.Data);
         default:
             return true;  // found, nothing to load
     }
