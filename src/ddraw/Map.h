@@ -31,7 +31,8 @@ public:
     TVTSprites* EngineSprites;
     // The map's own sprite list (made when the engine has sprite lists).
     std::unique_ptr<TVTSprites> Sprites;
-    std::vector<std::unique_ptr<TVTSprite>> Objects;
+    // Map objects: they stand in the engine's sprite list, which owns them.
+    std::vector<TVTSprite*> Objects;
     std::vector<std::vector<uint8_t>> Blocks;
     std::vector<std::vector<uint8_t>> Tiles;
     std::array<std::vector<uint8_t>, 9> Layers;

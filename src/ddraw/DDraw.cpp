@@ -1,0 +1,336 @@
+#include "ddraw/DDraw.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/CpuFeatures.h"
+#include "platform/Dialogs.h"
+#include "platform/Window.h"
+
+namespace quarn {
+
+namespace {
+
+bool Inside(const SurfaceView& target, int64_t x, int64_t y, int64_t w, int64_t h) {
+    return x >= 0 && y >= 0 && x + w <= target.Width && y + h <= target.Height;
+}
+
+}  // namespace
+
+// ---- the layer ----------------------------------------------------------------------------
+
+TVTDDraw::TVTDDraw(Window* wnd, bool pageFlip, bool windowed, bool refuse16)
+    : Windowed(windowed), PageFlip(pageFlip), wnd_(wnd), refuse16_(refuse16) {
+    SetWaitRetrace(false);
+    HasMMX = Cpu().HasVectorUnit();
+    InFrame = false;
+}
+
+TVTDDraw::~TVTDDraw() {
+    // The buffers go with the layer; nothing may keep drawing into them.
+    for (const auto* buffer : {&workBuffer_, &backgroundBuffer_, &targetBuffer_})
+        if (!buffer->empty() && DrawTarget.Pixels >= buffer->data() &&
+            DrawTarget.Pixels < buffer->data() + buffer->size())
+            DrawTarget = SurfaceView{};
+}
+
+bool TVTDDraw::InitDisplay(int32_t width, int32_t height, bool pageFlip, int32_t bitsPerPixel) {
+    if (Windowed) pageFlip = false;
+    PageFlip = pageFlip;
+    // The display offers 16 bits unless told to refuse them; then 15 is taken as before.
+    if (bitsPerPixel == 16 && refuse16_) bitsPerPixel = 15;
+    if (bitsPerPixel != 15 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
+        DisplayFatal("SetDisplayMode: ", "The display does not offer " + std::to_string(bitsPerPixel) + " bits per pixel.");
+    if (width <= 0 || height <= 0)
+        DisplayFatal("SetDisplayMode: ",
+                     "The display cannot be " + std::to_string(width) + " x " + std::to_string(height) + " pixels.");
+    if (!Ok) return false;
+
+    Format = PixelFormat::FromBits(bitsPerPixel);
+    Width = width;
+    Height = height;
+    BitsPerPixel = bitsPerPixel;
+    BytesPerPixel = Format.BytesPerPixel;
+    RowBytes = Width * BytesPerPixel;
+    Is555 = Format.RedMask == 0x7C00 && Format.GreenMask == 0x03E0 && Format.BlueMask == 0x001F;
+
+    const size_t bytes = static_cast<size_t>(RowBytes) * static_cast<size_t>(Height);
+    auto describe = [&](std::vector<uint8_t>& buffer) {
+        buffer.assign(bytes, 0);
+        SurfaceView view;
+        view.Width = Width;
+        view.Height = Height;
+        view.Pitch = RowBytes;
+        view.Pixels = buffer.data();
+        view.Format = Format;
+        return view;
+    };
+    targetDesc_ = describe(targetBuffer_);
+    DrawTarget = targetDesc_;
+    BackgroundDesc = describe(backgroundBuffer_);
+    WorkDesc = describe(workBuffer_);
+    return true;
+}
+
+bool TVTDDraw::LockTarget() {
+    if (targetDesc_.Pixels == nullptr) return false;
+    DrawTarget = targetDesc_;
+    return true;
+}
+
+bool TVTDDraw::UnlockTarget() { return targetDesc_.Pixels != nullptr; }
+
+void TVTDDraw::PresentWorkBuffer() {
+    if (!LockTarget()) return;
+    for (int32_t row = 0; row < Height; ++row)
+        std::memcpy(DrawTarget.Row(row), WorkDesc.Row(row), static_cast<size_t>(RowBytes));
+    UnlockTarget();
+    if (!Windowed && !PageFlip) ShowTargetIfVisible();
+}
+
+void TVTDDraw::Flip() {
+    if (wnd_ && targetDesc_.Pixels) wnd_->Present(targetDesc_);
+}
+
+void TVTDDraw::BlitToWindow() { Flip(); }
+
+void TVTDDraw::ShowTargetIfVisible() {
+    if (!PageFlip) Flip();
+}
+
+void TVTDDraw::SetWaitRetrace(bool value) {
+    WaitRetrace = value;
+    FlipFlags = value ? 1u : 9u;
+    if (wnd_) wnd_->SetVsync(value);
+}
+
+// ---- pixel operations -----------------------------------------------------------------------
+
+void TVTDDraw::RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) const {
+    if (WorkDesc.Pixels == nullptr) return;
+    int64_t X = x, Y = y, W = width, H = height;
+    if (X >= Width || X + W <= 0 || Y >= Height || Y + H <= 0) return;
+    if (X < 0) W += X, X = 0;
+    if (Y < 0) H += Y, Y = 0;
+    W = std::min<int64_t>(W, Width - X);
+    H = std::min<int64_t>(H, Height - Y);
+    if (W <= 0 || H <= 0) return;
+    const size_t bytes = static_cast<size_t>(W) * BytesPerPixel;
+    for (int64_t row = Y; row < Y + H; ++row)
+        std::memcpy(WorkDesc.At(int(X), int(row)), BackgroundDesc.At(int(X), int(row)), bytes);
+}
+
+void TVTDDraw::FillTarget(uint32_t color) const {
+    const SurfaceView& t = DrawTarget;
+    if (t.Pixels == nullptr) return;
+    switch (t.Format.BytesPerPixel) {
+        case 2: {
+            // Whole words over the packed block, ignoring the pitch; an odd last pixel stays.
+            const size_t words = static_cast<size_t>(t.Width) * static_cast<size_t>(t.Height) / 2;
+            uint8_t* p = t.Pixels;
+            for (size_t i = 0; i < words; ++i, p += 4) std::memcpy(p, &color, 4);
+            break;
+        }
+        default:
+            for (int y = 0; y < t.Height; ++y)
+                for (int x = 0; x < t.Width; ++x) t.Set(x, y, color);
+            break;
+    }
+}
+
+void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,
+                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight) {
+    if (target.Pixels == nullptr || pixels == nullptr || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 ||
+        dstHeight <= 0)
+        return;
+    const int64_t stepX = (int64_t(srcWidth) * 65536) / dstWidth;
+    const int64_t stepY = (int64_t(srcHeight) * 65536) / dstHeight;
+    // Destination columns and rows that fall inside the target.
+    const int64_t firstCol = std::max<int64_t>(0, -int64_t(x));
+    const int64_t endCol = std::min<int64_t>(dstWidth, int64_t(target.Width) - x);
+    const int64_t firstRow = std::max<int64_t>(0, -int64_t(y));
+    const int64_t endRow = std::min<int64_t>(dstHeight, int64_t(target.Height) - y);
+    if (firstCol >= endCol || firstRow >= endRow) return;
+
+    const int bpp = target.Format.BytesPerPixel;
+    // Destination column i takes source column floor(i * stepX / 65536), the same for every row.
+    std::vector<int32_t> sourceOffset(static_cast<size_t>(endCol - firstCol));
+    for (int64_t i = firstCol; i < endCol; ++i)
+        sourceOffset[static_cast<size_t>(i - firstCol)] = int32_t((i * stepX) >> 16) * bpp;
+
+    for (int64_t r = firstRow; r < endRow; ++r) {
+        const uint8_t* src = pixels + ((r * stepY) >> 16) * int64_t(srcPitch);
+        uint8_t* dst = target.At(int(x + firstCol), int(y + r));
+        switch (bpp) {
+            case 2:
+                for (int32_t off : sourceOffset) std::memcpy(dst, src + off, 2), dst += 2;
+                break;
+            case 3:
+                for (int32_t off : sourceOffset) std::memcpy(dst, src + off, 3), dst += 3;
+                break;
+            default:
+                for (int32_t off : sourceOffset) std::memcpy(dst, src + off, 4), dst += 4;
+                break;
+        }
+    }
+}
+
+void TVTDDraw::StretchImage(const uint8_t* pixels, int32_t x, int32_t y, int32_t srcWidth, int32_t srcHeight,
+                            int32_t dstWidth, int32_t dstHeight) const {
+    const SurfaceView& t = DrawTarget;
+    if (t.Pixels == nullptr || pixels == nullptr || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 ||
+        dstHeight <= 0)
+        return;
+    const int bpp = t.Format.BytesPerPixel;
+    const int32_t srcPitch = srcWidth * bpp;
+    const bool inside = Inside(t, x, y, dstWidth, dstHeight);
+    if (dstWidth == srcWidth && dstHeight == srcHeight) {
+        if (!inside) return;
+        for (int32_t row = 0; row < srcHeight; ++row)
+            std::memcpy(t.At(x, y + row), pixels + int64_t(row) * srcPitch, static_cast<size_t>(srcPitch));
+        return;
+    }
+    // A partly visible scaled image is drawn clipped only in the 16-bit word formats.
+    if (!inside && bpp != 2) return;
+    StretchClipped(t, pixels, srcPitch, x, y, srcWidth, srcHeight, dstWidth, dstHeight);
+}
+
+std::unique_ptr<TVTOffscreenSurface> TVTDDraw::CreateOffscreenSurface(int32_t width, int32_t height,
+                                                                      int32_t /*bitsPerPixel*/,
+                                                                      bool /*systemMemory*/) const {
+    if (width <= 0 || height <= 0)
+        DisplayFatal("Create Offscreen surface: ",
+                     "Invalid size " + std::to_string(width) + " x " + std::to_string(height) + ".");
+    auto surface = std::make_unique<TVTOffscreenSurface>();
+    surface->Pixels.assign(static_cast<size_t>(width) * height * BytesPerPixel, 0);
+    surface->Desc.Width = width;
+    surface->Desc.Height = height;
+    surface->Desc.Pitch = width * BytesPerPixel;
+    surface->Desc.Pixels = surface->Pixels.data();
+    surface->Desc.Format = Format;
+    return surface;
+}
+
+void TVTDDraw::StretchSurface(const SurfaceView& surface, const TRect& srcRect, const TRect& dstRect) const {
+    DrawTarget = WorkDesc;
+    if (BytesPerPixel != 2 || surface.Pixels == nullptr) return;
+    // The source rectangle must lie in the surface: nothing is read outside it.
+    if (srcRect.Left < 0 || srcRect.Top < 0 || srcRect.Right > surface.Width || srcRect.Bottom > surface.Height)
+        return;
+    StretchClipped(WorkDesc, surface.At(srcRect.Left, srcRect.Top), surface.Pitch, dstRect.Left, dstRect.Top,
+                   srcRect.Width(), srcRect.Height(), dstRect.Width(), dstRect.Height());
+}
+
+void TVTDDraw::ConvertPicture(const SurfaceView& picture, uint8_t* pixels) const {
+    quarn::ConvertPicture(picture, pixels, BitsPerPixel);
+}
+
+// ---- failures and the log -----------------------------------------------------------------
+
+void DisplayFatal(const std::string& prefix, const std::string& platformText) {
+    const std::string text = prefix + platformText;
+    DebugOutput(text);
+    MessageBox("", text);
+    std::exit(1);
+}
+
+std::string LogFileName() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || program.empty()) program = fs::current_path(ec) / "quarn";
+    fs::path name = program.filename();
+    name.replace_extension(".log");
+    const fs::path folder = program.parent_path();
+    if (!folder.empty() && access(folder.c_str(), W_OK) == 0) return (folder / name).string();
+    return name.string();
+}
+
+void Log(const std::string& text) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    // The program's date and time formats: "yyyy.mm.dd." and "h:mm:ss".
+    std::snprintf(stamp, sizeof stamp, "%04d.%02d.%02d. %d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::FILE* file = std::fopen(LogFileName().c_str(), "a");
+    if (file == nullptr) return;  // a log line is never worth ending the show
+    std::fprintf(file, "%s %s\n", stamp, text.c_str());
+    std::fclose(file);
+}
+
+// ---- conversions ----------------------------------------------------------------------------
+
+void Convert565To555(uint8_t* pixels, size_t byteCount) {
+    for (size_t i = 0; i + 1 < byteCount; i += 2) {
+        const uint32_t p = PixelFormat::Load(pixels + i, 2);
+        PixelFormat::Store(pixels + i, 2, (((p >> 6) << 5) & 0x7FFF) | (p & 0x1F));
+    }
+}
+
+void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+    uint8_t* d = dest + int64_t(row) * width * 2;
+    for (int32_t i = 0; i < width; ++i, src += 3, d += 2) {
+        const uint32_t b = src[0], g = src[1], r = src[2];
+        PixelFormat::Store(d, 2, ((g >> 3) << 5) | (b >> 3) | ((r >> 3) << 10));
+    }
+}
+
+void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+    uint8_t* d = dest + int64_t(row) * width * 2;
+    for (int32_t i = 0; i < width; ++i, src += 3, d += 2) {
+        const uint32_t b = src[0], g = src[1], r = src[2];
+        PixelFormat::Store(d, 2, ((g >> 2) << 5) | (b >> 3) | ((r >> 3) << 11));
+    }
+}
+
+void RowBgrTo24(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+    std::memcpy(dest + int64_t(row) * width * 3, src, static_cast<size_t>(width) * 3);
+}
+
+void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+    uint8_t* d = dest + int64_t(row) * width * 4;
+    for (int32_t i = 0; i < width; ++i, src += 3, d += 4)
+        PixelFormat::Store(d, 4, uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16));
+}
+
+void Row565ToBgr(int32_t width, int32_t row, const uint8_t* src, uint8_t* dest) {
+    const uint8_t* s = src + int64_t(row) * width * 2;
+    for (int32_t i = 0; i < width; ++i, s += 2, dest += 3) {
+        const uint32_t p = PixelFormat::Load(s, 2);
+        dest[0] = uint8_t(p << 3);
+        dest[1] = uint8_t((p >> 3) & 0xFC);
+        dest[2] = uint8_t((p >> 8) & 0xF8);
+    }
+}
+
+void RowToBgr(const PixelFormat& format, int32_t width, int32_t row, const uint8_t* src, uint8_t* dest) {
+    if (format.BitsPerPixel == 16) return Row565ToBgr(width, row, src, dest);
+    const int bpp = format.BytesPerPixel;
+    const uint8_t* s = src + int64_t(row) * width * bpp;
+    for (int32_t i = 0; i < width; ++i, s += bpp, dest += 3) format.ToRgb(format.Load(s), dest[2], dest[1], dest[0]);
+}
+
+void ConvertPicture(const SurfaceView& picture, uint8_t* pixels, int32_t bitsPerPixel) {
+    using RowConverter = void (*)(int32_t, int32_t, uint8_t*, const uint8_t*);
+    RowConverter convert = nullptr;
+    switch (bitsPerPixel) {
+        case 15: convert = RowBgrTo555; break;
+        case 16: convert = RowBgrTo565; break;
+        case 24: convert = RowBgrTo24; break;
+        case 32: convert = RowBgrTo32; break;
+        default: return;
+    }
+    for (int32_t row = 0; row < picture.Height; ++row) convert(picture.Width, row, pixels, picture.Row(row));
+}
+
+void CopyDwords(size_t byteCount, void* dest, const void* src) { std::memcpy(dest, src, byteCount & ~size_t(3)); }
+
+}  // namespace quarn
