@@ -1,0 +1,85 @@
+// The player's entry: the command line, the script's source, and the exit code.
+#include <cstdio>
+#include <exception>
+
+#include "platform/CommandLine.h"
+#include "platform/Dialogs.h"
+#include "platform/ResolvePath.h"
+#include "platform/Window.h"
+#include "script/LoadOnlyEngine.h"
+#include "script/Messages.h"
+#include "script/PackagedScript.h"
+#include "script/Quarn.h"
+
+namespace quarn {
+namespace {
+
+// The engine a play asks for. The 2D engine is not part of the player yet, so a play fails to
+// start it; --check loads without one.
+class PlayerEngines final : public EngineFactory {
+public:
+    std::unique_ptr<EngineLink> Create(const EngineSettings&, FrameClient&, std::string& error) override {
+        error = "the 2D engine is not available in this build";
+        return nullptr;
+    }
+};
+
+int Play(const CommandLine& cl) {
+    PlatformMessages messages;
+    ScriptSource source;
+    if (cl.Args.empty()) {
+        const PackagedNames names = PackagedScriptNames(cl.ProgramName);
+        source.PackageName = names.Package;
+        source.EntryName = names.Entry;
+        if (!FileExists(ResolvePath(source.PackageName))) {
+            messages.Show("Quarn", "using: Quarn script.qrn");
+            return 0;
+        }
+    } else {
+        source.FileName = cl.Script();
+    }
+    LoadOnlyEngineFactory checkEngines;
+    PlayerEngines playEngines;
+    EngineFactory& engines = cl.Check ? static_cast<EngineFactory&>(checkEngines) : playEngines;
+    try {
+        TQuarn quarn(messages, engines);
+        quarn.Run(source, cl.Check);
+    } catch (const ScriptExit& e) {
+        return e.Code;  // the message has been shown
+    } catch (const PlayFailure&) {
+        return 1;  // the failure report has been shown
+    } catch (const std::exception& e) {
+        // A fault while loading (a missing include file, a damaged package).
+        messages.Show("Quarn", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace quarn
+
+int main(int argc, char** argv) {
+    using namespace quarn;
+    std::string error;
+    const auto cl = ParseCommandLine(argc, argv, error);
+    if (!cl) {
+        std::fprintf(stderr, "quarn: %s\n", error.c_str());
+        return 2;
+    }
+    if (cl->Help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (cl->Version) {
+        std::printf("quarn %s\n", QUARN_VERSION);
+        return 0;
+    }
+    // --check loads with the headless engine: no window, no sound card, messages on stderr.
+    const bool headless = cl->Headless || cl->Check;
+    SetHeadlessMode(headless);
+    SetDialogsEnabled(!cl->NoDialogs && !headless);
+    SetDebugOutputEnabled(cl->Debug);
+    SetSwitchArguments(cl->Args);
+    return Play(*cl);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Reads script text into sections: section headers, creation commands carried out at once, and
+// run-time commands stored for the interpreter.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/Records.h"
+
+namespace quarn {
+
+class TQuarn;
+
+// Splits text into lines: a line ends at CR, LF or CR LF; the last line needs no terminator.
+std::vector<std::string> SplitTextLines(std::string_view text);
+// Splits the packaged script: a line ends at CR only, an LF right after it is skipped, any other
+// LF is an ordinary character.
+std::vector<std::string> SplitPackagedLines(std::string_view data);
+
+class TZQLoader {
+public:
+    explicit TZQLoader(TQuarn& quarn) : quarn_(quarn) {}
+    TZQLoader(const TZQLoader&) = delete;
+    TZQLoader& operator=(const TZQLoader&) = delete;
+
+    // Reads a script file (a file-system name) and the files it includes, skipping what earlier
+    // parts loaded, up to the end or an ENDPART line.
+    void LoadScriptFile(const std::string& fileName);
+    // Reads the lines of the packaged script: always whole, include lines are not recognised.
+    void LoadLines(const std::vector<std::string>& lines);
+
+    // One trimmed, non-empty, non-comment line.
+    void ParseLine(const std::string& line, int32_t number);
+
+    bool CreateVariable(const std::string& name, std::string& message);
+    TZQControlObject* FindControl(const std::string& name) const;
+    bool AddCommand(const std::string& keyword, const std::string& controlName, const std::string& params,
+                    int code, std::string& message);
+
+private:
+    struct OpenFile {
+        std::string Identity;  // canonical path, to refuse circular inclusion
+        int32_t Line = 0;
+    };
+
+    // onResumePath: the file lies on the path where the previous part ended (see TQuarn::ResumePath).
+    void ReadFile(const std::string& fileName, bool onResumePath);
+    void Include(const std::string& line, int32_t number, bool onResumePath);
+    // Trimmed, comment-free line or empty when the line is to be skipped.
+    static std::string Significant(std::string_view line);
+    void ParseCommand(const std::string& line);
+    void MarkEndOfPart();
+    void PartEnded(int32_t mainLines);
+
+    TQuarn& quarn_;
+    std::vector<OpenFile> open_;
+    std::vector<int32_t> resume_;  // the path the load started from
+};
+
+}  // namespace quarn

@@ -1,0 +1,12 @@
+#include "script/Messages.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Text.h"
+
+namespace quarn {
+
+void PlatformMessages::Show(const std::string& caption, const std::string& text) { MessageBox(caption, text); }
+
+std::string WithName(const char* prefix, const std::string& cp1250Name) { return prefix + Cp1250ToUtf8(cp1250Name); }
+
+}  // namespace quarn

@@ -1,0 +1,41 @@
+#pragma once
+// How the script engine shows its messages and ends the process.
+#include <stdexcept>
+#include <string>
+
+namespace quarn {
+
+// Where message boxes go: the platform's boxes in the player, a recorder in tests.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    // caption and text are UTF-8.
+    virtual void Show(const std::string& caption, const std::string& text) = 0;
+};
+
+class PlatformMessages final : public MessageSink {
+public:
+    void Show(const std::string& caption, const std::string& text) override;
+};
+
+// Thrown after a fatal message has been shown: it unwinds to the program entry, so that the
+// window, sound and threads are shut down by their owners, and the entry ends with Code.
+class ScriptExit : public std::runtime_error {
+public:
+    ScriptExit(int code, const std::string& text) : std::runtime_error(text), Code(code) {}
+    int Code;
+};
+
+// Thrown (after the failure report has been shown) for an exception that escaped play.
+class PlayFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The caption of the script engine's message boxes.
+inline constexpr const char* kScriptCaption = "Üzenet";
+
+// A message prefix (UTF-8) followed by a name from the script (Windows-1250).
+std::string WithName(const char* prefix, const std::string& cp1250Name);
+
+}  // namespace quarn

@@ -1,0 +1,122 @@
+#include "script/Quarn.h"
+
+#include "platform/ResolvePath.h"
+#include "script/Loader.h"
+#include "script/PackagedScript.h"
+#include "script/Params.h"
+
+namespace quarn {
+
+TQuarn::TQuarn(MessageSink& messages, EngineFactory& engines)
+    : Controls(*this), Interpreter(*this), messages_(messages), engines_(engines) {
+    CreateMainSection();
+}
+
+TQuarn::~TQuarn() {
+    // Sections and controls go before the engine they were built on.
+    FreeSections();
+    Engine.reset();
+}
+
+void TQuarn::CreateMainSection() {
+    auto main = std::make_unique<TZQSection>();
+    main->Name = kMainSectionName;
+    CurrentSection = main.get();
+    Sections.push_back(std::move(main));
+}
+
+void TQuarn::FreeSections() {
+    ReturnStack.clear();
+    CurrentSection = nullptr;
+    while (!Sections.empty()) Sections.pop_back();
+}
+
+void TQuarn::Run(const ScriptSource& source, bool checkOnly) {
+    if (!source.FileName.empty() && !FileExists(ResolvePath(source.FileName)))
+        FatalError(source.FileName + " script nem található.");
+    ScriptName = source.FileName;
+    bool again = false;
+    do {
+        Restart = false;
+        LoadPart(source);
+        if (Engine) Engine->SetStopRequested(false);
+        if (!EngineReady) CreateEngine(EngineSettings{});
+        bool stopped = checkOnly;
+        if (!checkOnly) {
+            try {
+                PlayPart();
+                stopped = Engine->StopRequested();
+            } catch (const ScriptExit&) {
+                throw;
+            } catch (const std::exception& e) {
+                messages_.Show(Engine->ReportCaption(), Engine->FailureText());
+                FreeSections();
+                throw PlayFailure(e.what());
+            }
+        }
+        FreeSections();
+        // Only ENDPART loads the next part; any request to quit ends the play.
+        again = Restart && stopped && !QuitPlayed;
+        if (again) CreateMainSection();
+    } while (again);
+}
+
+void TQuarn::LoadPart(const ScriptSource& source) {
+    TZQLoader loader(*this);
+    if (!source.FileName.empty())
+        loader.LoadScriptFile(ResolvePath(source.FileName));
+    else
+        loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, messages_));
+}
+
+void TQuarn::PlayPart() {
+    HasAnimatedImage = Controls.HasAnimatedImage(*CurrentSection);
+    Engine->RunFrameLoop();
+}
+
+void TQuarn::CreateEngine(const EngineSettings& settings) {
+    // The engine lives for the whole process: a second engine line keeps it.
+    if (EngineReady) return;
+    UseDirect3D = settings.UseDirect3D;
+    std::string error;
+    Engine = engines_.Create(settings, *this, error);
+    if (!Engine) FatalError("Inicializálás hiba: " + error);
+    EngineReady = true;
+    Engine->SetCursorVisible(true);
+    if (CurrentSection) Engine->PrepareSection(*CurrentSection);
+}
+
+void TQuarn::FrameHook() {
+    Interpreter.StepEffects();
+    Interpreter.StepCommands();
+    if (CurrentSection->Buttons) CurrentSection->Buttons->Update();
+    if (!Dirty && Controls.ButtonStatesChanged(*CurrentSection)) Dirty = true;
+    if (!Engine->Is2D()) return;  // the accelerated engine redraws the whole frame in its render call
+    Engine->ClearFpsArea();
+    if (Dirty || RedrawAlways || HasAnimatedImage) {
+        Controls.ErasePass();
+        Controls.DrawPass();
+        Dirty = false;
+    }
+}
+
+void TQuarn::ScriptError(const std::string& message, int32_t line) {
+    const std::string text = message + " Sor:" + std::to_string(line);
+    messages_.Show(kScriptCaption, text);
+    throw ScriptExit(1, text);
+}
+
+void TQuarn::FatalError(const std::string& message, int exitCode) {
+    messages_.Show(kScriptCaption, message);
+    throw ScriptExit(exitCode, message);
+}
+
+void TQuarn::ShowWarning(const std::string& message) { messages_.Show(kScriptCaption, message); }
+
+int32_t TQuarn::RunInt(std::string& params) {
+    if (auto v = RunIntValue(RunParam(params))) return *v;
+    ShowWarning("Hibás egész szám effekt paraméter.");
+    return 0;
+}
+
+}  // namespace quarn

@@ -1,0 +1,89 @@
+#pragma once
+// The script engine: one object per process that loads the script part after part and plays
+// each part in the frame loop of the engine in use.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/Controls.h"
+#include "script/EngineLink.h"
+#include "script/Interpreter.h"
+#include "script/Messages.h"
+#include "script/Records.h"
+
+namespace quarn {
+
+// Where the script comes from: a file, or the packaged script of a package.
+struct ScriptSource {
+    std::string FileName;     // the script file (a file-system name); empty for the packaged script
+    std::string PackageName;  // the package of the packaged script (a file-system name)
+    std::string EntryName;    // its entry (Windows-1250)
+};
+
+class TQuarn final : public FrameClient {
+public:
+    TQuarn(MessageSink& messages, EngineFactory& engines);
+    ~TQuarn() override;
+    TQuarn(const TQuarn&) = delete;
+    TQuarn& operator=(const TQuarn&) = delete;
+
+    // Loads and plays the script part after part until the play ends. With checkOnly, every part
+    // is loaded and nothing is played.
+    void Run(const ScriptSource& source, bool checkOnly = false);
+
+    void CreateMainSection();
+    void FreeSections();
+    TZQSection& MainSection() const { return *Sections.front(); }
+
+    // Creates the engine in use; a second call keeps the engine that exists.
+    void CreateEngine(const EngineSettings& settings);
+
+    // The engine's per-frame call: effects, commands, buttons, redraw.
+    void FrameHook() override;
+
+    // Messages, texts in UTF-8. ScriptError and FatalError show the box and then end the process
+    // by throwing ScriptExit.
+    [[noreturn]] void ScriptError(const std::string& message, int32_t line);
+    [[noreturn]] void FatalError(const std::string& message, int exitCode = 1);
+    void ShowWarning(const std::string& message);
+
+    // The run-time integer reader: a parameter that does not convert warns and gives 0.
+    int32_t RunInt(std::string& params);
+
+    bool EngineReady = false;
+    bool Dirty = false;
+    bool RedrawAlways = false;
+    bool RestoreOnReturn = false;
+    bool HasAnimatedImage = false;
+    bool LowVideoMemory = false;
+    std::vector<std::unique_ptr<TZQSection>> Sections;
+    std::vector<TZQVariable> Variables;
+    TZQSection* CurrentSection = nullptr;
+    std::vector<TZQSection*> ReturnStack;
+    int32_t RepeatCount = 0;
+    int32_t LinesConsumed = 0;
+    // Where a part that ended inside an included file resumes: the line of each open include
+    // line, outermost first, then the line of the ENDPART. Empty when it ended in the main file.
+    std::vector<int32_t> ResumePath;
+    std::string ScriptName;
+    bool UseDirect3D = false;
+
+    // Set by an ENDPART line while loading; the part's loading stops after that line.
+    bool Restart = false;
+    // Set when QUIT has been played: no further part is loaded.
+    bool QuitPlayed = false;
+
+    std::unique_ptr<EngineLink> Engine;
+    TZQControls Controls;
+    TZQInterpreter Interpreter;
+
+private:
+    void LoadPart(const ScriptSource& source);
+    void PlayPart();
+
+    MessageSink& messages_;
+    EngineFactory& engines_;
+};
+
+}  // namespace quarn

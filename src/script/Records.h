@@ -1,0 +1,78 @@
+#pragma once
+// The records that loading builds: sections, their commands and controls, and the variables.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarn {
+
+// Kinds of control records.
+enum class TZQKind : uint8_t { None = 0, Image = 1, Button = 2, Text = 3, Animation = 4, Sound = 5, Object3D = 6 };
+
+// Base of the script's control objects (images, buttons, texts, animations, sounds, 3D objects).
+// Each kind overrides what it can answer; the defaults are those of a control that does nothing.
+class TZQControlObject {
+public:
+    virtual ~TZQControlObject() = default;
+    // WAITFOR: an effect runs on the control, or its player plays.
+    virtual bool Busy() const { return false; }
+    // For a button control: the target section when `button` is this control's button, else null.
+    virtual const std::string* ButtonTarget(const void* button) const {
+        (void)button;
+        return nullptr;
+    }
+};
+
+struct TZQControl {
+    TZQKind Kind = TZQKind::None;
+    std::string Name;
+    std::unique_ptr<TZQControlObject> Control;
+};
+
+// The mouse handling of a section's buttons; the 2D engine's button list stands behind it.
+class TZQButtons {
+public:
+    virtual ~TZQButtons() = default;
+    // Hover, press and click for this frame, without drawing; clicks reach the click handler.
+    virtual void Update() = 0;
+};
+
+struct TZQEffect {
+    std::string Keyword;
+    int Code = 0;  // position of Keyword in the keyword table
+    TZQControlObject* Control = nullptr;
+    std::string Params;
+    int32_t LastTime = 0;
+    uint32_t Remaining = 0;
+    bool Waiting = false;
+    bool Active = false;
+    bool Started = false;
+};
+
+struct TZQSection {
+    std::string Name;
+    std::vector<std::unique_ptr<TZQEffect>> Commands;
+    std::vector<std::unique_ptr<TZQControl>> Controls;
+    std::unique_ptr<TZQButtons> Buttons;
+    int32_t Index = -1;
+    std::string BackgroundPackage;
+    std::string BackgroundImage;
+    uint32_t ClearColour = 0;
+    TZQSection* Caller = nullptr;
+    bool ShowCallerControls = false;
+
+    // Frees the controls last first, so later controls never outlive what they were built on.
+    ~TZQSection() {
+        while (!Controls.empty()) Controls.pop_back();
+    }
+};
+
+struct TZQVariable {
+    std::string Name;
+    std::string Value;
+};
+
+inline constexpr const char* kMainSectionName = "<Main Section>";
+
+}  // namespace quarn
