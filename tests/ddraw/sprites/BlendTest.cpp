@@ -4,30 +4,13 @@
 #include <random>
 #include <vector>
 
+#include "BlendReference.h"
 #include "ddraw/Blend.h"
 
 namespace quarn::blend {
 namespace {
 
-struct Channels {
-    int RedShift, GreenBits;
-};
-Channels Of(Layout l) { return l == Layout::Rgb565 ? Channels{11, 6} : Channels{10, 5}; }
-
-int Formula(int s, int d, int a) {
-    // floor division written out so that it does not rely on the code under test
-    const int num = a * (s - d + 64);
-    return d + num / 256 - a / 4;
-}
-
-uint16_t Reference(uint16_t s, uint16_t d, int a, Layout l) {
-    const Channels c = Of(l);
-    const int gm = (1 << c.GreenBits) - 1;
-    const int b = Formula(s & 31, d & 31, a);
-    const int g = Formula(s >> 5 & gm, d >> 5 & gm, a);
-    const int r = Formula(s >> c.RedShift & 31, d >> c.RedShift & 31, a);
-    return uint16_t(b | g << 5 | r << c.RedShift);
-}
+using test::BlendReference;
 
 std::vector<uint16_t> RandomRow(std::mt19937& rng, int n, Layout l, int zeroEvery) {
     const uint16_t mask = l == Layout::Rgb565 ? 0xFFFF : 0x7FFF;
@@ -96,7 +79,7 @@ void CheckRow(BlendRowFn fn, const char* name, bool pairKeyed) {
                             bool skip = srcAll[i] == 0;
                             if (pairKeyed && !lastOdd)
                                 skip = srcAll[offset + pair] == 0 && srcAll[offset + pair + 1] == 0;
-                            if (!(keyed && skip)) want[i] = Reference(srcAll[i], dstAll[i], a, l);
+                            if (!(keyed && skip)) want[i] = BlendReference(srcAll[i], dstAll[i], a, l);
                         }
                         fn(dstAll.data() + offset, srcAll.data() + offset, n, a, l, keyed);
                         ASSERT_EQ(dstAll, want) << name << " layout=" << int(l) << " a=" << a << " n=" << n
@@ -117,7 +100,7 @@ TEST(BlendPaths, PairKeyingBlendsAZeroBesideAColourAsBlack) {
     uint16_t pairs[2] = {0x1234, 0x1234}, wide[2] = {0x1234, 0x1234};
     BlendRowPairs(pairs, src, 2, 128, Layout::Rgb565, true);
     WideKernels().Blend(wide, src, 2, 128, Layout::Rgb565, true);
-    EXPECT_EQ(pairs[0], Reference(0, 0x1234, 128, Layout::Rgb565));
+    EXPECT_EQ(pairs[0], BlendReference(0, 0x1234, 128, Layout::Rgb565));
     EXPECT_EQ(wide[0], 0x1234);
     EXPECT_EQ(pairs[1], wide[1]);
 }

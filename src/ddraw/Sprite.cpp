@@ -1,0 +1,430 @@
+#include "ddraw/Sprite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "ddraw/Blend.h"
+#include "media/Picture.h"
+#include "media/Resource.h"
+#include "platform/Dialogs.h"
+#include "platform/ResolvePath.h"
+#include "platform/Text.h"
+
+namespace quarn {
+namespace {
+
+const char kLoadError[] = "[VT Sprite] Load error! File: ";
+
+// Pictures larger than this are refused rather than allocated (a damaged header).
+constexpr int64_t kMaxPixelBytes = int64_t(1) << 30;
+
+// The part of a w x h block at (x, y) that a draw may touch: inside the clip rectangle and
+// inside the drawing target.
+struct Span {
+    int32_t DstX, DstY;  // top-left in the target
+    int32_t SrcX, SrcY;  // the same pixel in the block
+    int32_t W, H;
+};
+
+bool VisiblePart(int32_t x, int32_t y, int32_t w, int32_t h, int32_t clipLeft, int32_t clipTop,
+                 int32_t clipRight, int32_t clipBottom, const SurfaceView& target, Span& v) {
+    const int32_t left = std::max({x, clipLeft, 0});
+    const int32_t top = std::max({y, clipTop, 0});
+    const int32_t right = std::min({x + w - 1, clipRight, target.Width - 1});
+    const int32_t bottom = std::min({y + h - 1, clipBottom, target.Height - 1});
+    if (left > right || top > bottom) return false;
+    v = {left, top, left - x, top - y, right - left + 1, bottom - top + 1};
+    return true;
+}
+
+void KeyCopyRow(uint8_t* dst, const uint8_t* src, int32_t count, int bytesPerPixel) {
+    const blend::Kernels& k = blend::WideKernels();
+    switch (bytesPerPixel) {
+        case 2:
+            k.KeyCopy16(reinterpret_cast<uint16_t*>(dst), reinterpret_cast<const uint16_t*>(src), count);
+            break;
+        case 4:
+            k.KeyCopy32(reinterpret_cast<uint32_t*>(dst), reinterpret_cast<const uint32_t*>(src), count);
+            break;
+        default:
+            for (int32_t i = 0; i < count; ++i, dst += 3, src += 3)
+                if (src[0] | src[1] | src[2]) std::memcpy(dst, src, 3);
+            break;
+    }
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = bool(in);
+    if (!ok) return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TVTSprite::TVTSprite(TVTDDraw* draw, int32_t clipLeft, int32_t clipTop, int32_t clipRight, int32_t clipBottom)
+    : Draw(draw), ClipLeft(clipLeft), ClipTop(clipTop), ClipRight(clipRight - 1), ClipBottom(clipBottom - 1) {}
+
+TVTSprite::TVTSprite(TVTDDraw* draw) : TVTSprite(draw, 0, 0, draw->Width, draw->Height) {}
+
+TVTSprite::~TVTSprite() {
+    FreePixels();
+    FreeFrames();
+}
+
+void TVTSprite::Report(const std::string& text) {
+    Fail(text);
+    const std::string utf8 = Cp1250ToUtf8(text);
+    DebugOutput(utf8);
+    MessageBox("", utf8);
+}
+
+// ---- loading ----
+
+bool TVTSprite::LoadFromFile(const std::string& fileName) {
+    bool result = false;
+    const std::string path = ResolveScriptPath(fileName);
+    if (FileExists(path)) {
+        const std::string upper = Cp1250Upper(fileName);
+        if (upper.find(".SPR") != std::string::npos)
+            result = LoadRaw(path);
+        else if (upper.find(".JPG") != std::string::npos)
+            result = LoadPicture(path, true);
+        else if (upper.find(".BMP") != std::string::npos)
+            result = LoadPicture(path, false);
+    }
+    if (!result) Report(kLoadError + fileName);
+    Loaded = result;
+    if (Loaded && FrameWidth != 0 && FrameHeight != 0) SplitFrames();
+    return result;
+}
+
+bool TVTSprite::LoadRaw(const std::string& path) {
+    bool ok = false;
+    const std::vector<uint8_t> file = ReadWholeFile(path, ok);
+    if (!ok || file.size() < 4) return false;
+    const int32_t w = file[0] | file[1] << 8;
+    const int32_t h = file[2] | file[3] << 8;
+    return TakeRaw(file.data() + 4, file.size() - 4, w, h);
+}
+
+bool TVTSprite::LoadPicture(const std::string& path, bool jpeg) {
+    try {
+        TakePicture(LoadPictureFile(path, jpeg ? PictureKind::Jpeg : PictureKind::Bmp));
+    } catch (const FileOpenError&) {
+        return false;  // exists but cannot be read: reported like a missing file
+    }
+    return true;
+}
+
+bool TVTSprite::LoadFromPackage(const std::string& packageName, const std::string& entryName, bool) {
+    TVTResource reader;
+    TVTResourceEntry entry;
+    bool opened = false;
+    try {
+        opened = reader.Open(packageName);
+    } catch (const FileOpenError& e) {
+        // A missing package is a missing picture: reported, and play goes on.
+        Report(e.what());
+        return false;
+    }
+    if (!opened) {
+        Report(reader.LastError());
+        return false;
+    }
+    const bool found = reader.ReadByName(entryName, entry);
+    reader.Close();
+    if (!found) {
+        Report(reader.LastError());
+        return false;
+    }
+    const bool result = LoadEntry(entry, entryName);
+    entry = {};
+    return result;
+}
+
+bool TVTSprite::LoadEntry(const TVTResourceEntry& entry, const std::string& entryName) {
+    Width = entry.Width;
+    Height = entry.Height;
+    switch (entry.Kind) {
+        case 1:
+        case 2:
+            // The buffer follows the decoded picture, whatever the header claims.
+            if (entry.Picture) TakePicture(*entry.Picture);
+            break;
+        case 3:
+            if (!TakeRaw(entry.Data.data(), entry.Data.size(), entry.Width, entry.Height)) {
+                Width = Height = 0;
+                Report(kLoadError + entryName);
+                return false;
+            }
+            break;
+        default:
+            break;  // loaded, but nothing to draw
+    }
+    if (entry.UseTags) {
+        TagA = entry.TagA;
+        TagB = entry.TagB;
+    } else if (entry.DisplayWidth != entry.Width || entry.DisplayHeight != entry.Height) {
+        SetFrames(entry.DisplayWidth, entry.DisplayHeight, 40, true);
+    }
+    Loaded = true;
+    if (FrameWidth != 0 && FrameHeight != 0) SplitFrames();
+    return true;
+}
+
+void TVTSprite::TakePicture(const Picture& picture) {
+    const int64_t bytes = int64_t(picture.Width) * picture.Height * Draw->BytesPerPixel;
+    Width = picture.Width;
+    Height = picture.Height;
+    ownPixels_.assign(size_t(bytes), 0);
+    // A 16-bit display with 5-5-5 masks gets 5-5-5 pixels.
+    const int32_t bits = Draw->BitsPerPixel != 15 && Draw->Is555 ? 15 : Draw->BitsPerPixel;
+    ConvertPicture(picture.View(), ownPixels_.data(), bits);
+    pixels_ = ownPixels_.empty() ? nullptr : ownPixels_.data();
+}
+
+bool TVTSprite::TakeRaw(const uint8_t* data, size_t size, int32_t width, int32_t height) {
+    if (width < 0 || height < 0) return false;
+    const int64_t bytes = int64_t(width) * height * Draw->BytesPerPixel;
+    // Fewer bytes than the picture needs would be read past; such a block is a load error.
+    if (bytes > kMaxPixelBytes || uint64_t(bytes) > size) return false;
+    Width = width;
+    Height = height;
+    ownPixels_.assign(data, data + bytes);
+    if (Draw->BitsPerPixel == 16 && Draw->Is555) Convert565To555(ownPixels_.data(), ownPixels_.size());
+    pixels_ = ownPixels_.empty() ? nullptr : ownPixels_.data();
+    return true;
+}
+
+void TVTSprite::SetFrames(int32_t frameWidth, int32_t frameHeight, int32_t interval, bool animate) {
+    if (frameWidth > 0) FrameWidth = frameWidth;
+    if (frameHeight > 0) FrameHeight = frameHeight;
+    if (interval >= 0) FrameInterval = uint32_t(interval);
+    Animate = animate;
+    if (Loaded) SplitFrames();
+}
+
+void TVTSprite::SplitFrames() {
+    if (FrameWidth <= 0 || FrameHeight <= 0) return;
+    FrameCols = Width / FrameWidth;
+    FrameRows = Height / FrameHeight;
+    if (!ownPixels_.empty()) {
+        const int bpp = Draw->BytesPerPixel;
+        const size_t frameRow = size_t(FrameWidth) * bpp;
+        const size_t pictureRow = size_t(Width) * bpp;
+        frames_.clear();
+        frames_.reserve(size_t(FrameRows) * FrameCols);
+        for (int32_t r = 0; r < FrameRows; ++r)
+            for (int32_t c = 0; c < FrameCols; ++c) {
+                std::vector<uint8_t>& frame = frames_.emplace_back(frameRow * FrameHeight);
+                for (int32_t line = 0; line < FrameHeight; ++line)
+                    std::memcpy(frame.data() + line * frameRow,
+                                ownPixels_.data() + (size_t(r) * FrameHeight + line) * pictureRow + c * frameRow,
+                                frameRow);
+            }
+        ownPixels_.clear();
+        ownPixels_.shrink_to_fit();
+        pixels_ = nullptr;
+    }
+    Width = FrameWidth;
+    Height = FrameHeight;
+}
+
+void TVTSprite::FreePixels() {
+    if (!ownPixels_.empty()) {
+        ownPixels_.clear();
+        ownPixels_.shrink_to_fit();
+        pixels_ = nullptr;
+    }
+    Loaded = false;
+}
+
+void TVTSprite::FreeFrames() {
+    const bool intoFrames = ownPixels_.empty();
+    frames_.clear();
+    if (intoFrames) pixels_ = nullptr;
+}
+
+// ---- drawing ----
+
+bool TVTSprite::Layout555() const { return Draw->BitsPerPixel == 15 || Draw->Is555; }
+
+bool TVTSprite::WhollyOutside(int32_t w, int32_t h) const {
+    return ClipLeft >= X + w || ClipRight < X || ClipTop >= Y + h || ClipBottom < Y;
+}
+
+bool TVTSprite::WhollyInside(int32_t w, int32_t h) const {
+    return X >= ClipLeft && X + w - 1 < ClipRight && Y >= ClipTop && Y + h - 1 < ClipBottom;
+}
+
+void TVTSprite::DrawSprite() { Blit(Mode::Keyed); }
+void TVTSprite::PutSprite() { Blit(Mode::Opaque); }
+
+void TVTSprite::Blit(Mode mode) {
+    if (!Visible || !pixels_ || Width <= 0 || Height <= 0) return;
+    if (WhollyOutside(Width, Height) || Alpha <= 0) return;
+    if (Alpha < 255) {
+        if (Draw->BytesPerPixel == 2) BlendBlock(mode, WhollyInside(Width, Height));
+        return;
+    }
+    // Alpha 255 (and anything above, which no caller passes) copies.
+    Span v;
+    if (!VisiblePart(X, Y, Width, Height, ClipLeft, ClipTop, ClipRight, ClipBottom, DrawTarget, v)) return;
+    const int bpp = Draw->BytesPerPixel;
+    const size_t rowBytes = size_t(Width) * bpp;
+    for (int32_t row = 0; row < v.H; ++row) {
+        const uint8_t* src = pixels_ + (v.SrcY + row) * rowBytes + size_t(v.SrcX) * bpp;
+        uint8_t* dst = DrawTarget.At(v.DstX, v.DstY + row);
+        if (mode == Mode::Opaque)
+            std::memcpy(dst, src, size_t(v.W) * bpp);
+        else
+            KeyCopyRow(dst, src, v.W, bpp);
+    }
+}
+
+void TVTSprite::BlendBlock(Mode mode, bool whollyInside) {
+    Span v;
+    if (!VisiblePart(X, Y, Width, Height, ClipLeft, ClipTop, ClipRight, ClipBottom, DrawTarget, v)) return;
+    // Wholly inside: the wide path where the CPU has a vector unit, else the two-pixel path;
+    // partly visible sprites go one pixel at a time.
+    const blend::BlendRowFn blendRow = !whollyInside ? &blend::BlendRowPerPixel
+                                       : Draw->HasMMX ? blend::WideKernels().Blend
+                                                      : &blend::BlendRowPairs;
+    const blend::Layout layout = Layout555() ? blend::Layout::Rgb555 : blend::Layout::Rgb565;
+    const auto* src = reinterpret_cast<const uint16_t*>(pixels_);
+    for (int32_t row = 0; row < v.H; ++row)
+        blendRow(reinterpret_cast<uint16_t*>(DrawTarget.At(v.DstX, v.DstY + row)),
+                 src + size_t(v.SrcY + row) * Width + v.SrcX, v.W, Alpha, layout, mode == Mode::Keyed);
+}
+
+void TVTSprite::DrawScaled(int32_t w, int32_t h) {
+    if (!Visible || WhollyOutside(w, h)) return;
+    if (w == Width && h == Height) {
+        DrawSprite();
+        return;
+    }
+    if (Draw->BytesPerPixel == 2) ScaleKeyed(w, h);
+}
+
+void TVTSprite::ScaleKeyed(int32_t w, int32_t h) const {
+    if (!pixels_ || w <= 0 || h <= 0 || Width <= 0 || Height <= 0) return;
+    const SurfaceView& t = DrawTarget;
+    // 16.16 steps from the unclipped sizes; destination pixel i takes source floor(i * step / 65536).
+    const int64_t stepX = (int64_t(Width) << 16) / w;
+    const int64_t stepY = (int64_t(Height) << 16) / h;
+    const int32_t x0 = std::max(0, -X), x1 = std::min(w, t.Width - X);
+    const int32_t y0 = std::max(0, -Y), y1 = std::min(h, t.Height - Y);
+    if (x0 >= x1 || y0 >= y1) return;
+    std::vector<int32_t> column(size_t(x1 - x0));
+    for (int32_t i = x0; i < x1; ++i) column[i - x0] = int32_t(i * stepX >> 16);
+    const auto* pixels = reinterpret_cast<const uint16_t*>(pixels_);
+    for (int32_t j = y0; j < y1; ++j) {
+        const uint16_t* src = pixels + size_t(j * stepY >> 16) * Width;
+        auto* dst = reinterpret_cast<uint16_t*>(t.At(X + x0, Y + j));
+        for (size_t k = 0; k < column.size(); ++k)
+            if (const uint16_t p = src[column[k]]) dst[k] = p;
+    }
+}
+
+void TVTSprite::PutScaled(int32_t w, int32_t h) {
+    if (!Visible || !pixels_ || w <= 0 || h <= 0 || WhollyOutside(w, h)) return;
+    if (Alpha >= 255) {
+        Draw->StretchImage(pixels_, X, Y, Width, Height, w, h);
+    } else if (Alpha > 0 && WhollyInside(w, h) && Draw->BytesPerPixel == 2) {
+        // A blended opaque draw at the picture's own size; every path gives these colours.
+        BlendBlock(Mode::Opaque, WhollyInside(Width, Height));
+    }
+}
+
+void TVTSprite::DrawRect(const TRect& srcRect) {
+    if (!Visible || !pixels_) return;
+    TRect s = srcRect;
+    // A rectangle reaching beyond the picture (a glyph past a sheet's edge) draws nothing.
+    if (s.Left < 0 || s.Top < 0 || s.Right > Width || s.Bottom > Height || s.Left >= s.Right || s.Top >= s.Bottom)
+        return;
+    TRect d{X, Y, X + s.Width(), Y + s.Height()};
+    if (d.Left > Draw->Width || d.Right < 0 || d.Top > Draw->Height || d.Bottom < 0) return;
+    // Clip to the clip rectangle and to the target (which the system makes the same).
+    const int32_t left = std::max(ClipLeft, 0), top = std::max(ClipTop, 0);
+    const int32_t right = std::min(ClipRight + 1, DrawTarget.Width);
+    const int32_t bottom = std::min(ClipBottom + 1, DrawTarget.Height);
+    if (d.Left < left) s.Left += left - d.Left, d.Left = left;
+    if (d.Top < top) s.Top += top - d.Top, d.Top = top;
+    if (d.Right > right) s.Right -= d.Right - right, d.Right = right;
+    if (d.Bottom > bottom) s.Bottom -= d.Bottom - bottom, d.Bottom = bottom;
+    if (s.Width() <= 0 || s.Height() <= 0 || d.Width() <= 0 || d.Height() <= 0) return;
+    const int bpp = Draw->BytesPerPixel;
+    for (int32_t row = 0; row < s.Height(); ++row)
+        KeyCopyRow(DrawTarget.At(d.Left, d.Top + row), pixels_ + (size_t(s.Top + row) * Width + s.Left) * bpp,
+                   s.Width(), bpp);
+}
+
+void TVTSprite::DrawFrame() {
+    if (SelectFrame()) DrawSprite();
+}
+
+void TVTSprite::PutFrame() {
+    if (SelectFrame()) PutSprite();
+}
+
+bool TVTSprite::SelectFrame() {
+    if (!Visible) return false;
+    if (Animate) AdvanceFrame(1);
+    const int64_t index = int64_t(FrameRow) * FrameCols + FrameIndex;
+    if (FrameRow < 0 || FrameIndex < 0 || FrameIndex >= FrameCols || index >= int64_t(frames_.size())) return false;
+    pixels_ = frames_[size_t(index)].data();
+    return true;
+}
+
+void TVTSprite::AdvanceFrame(int32_t step) {
+    if (Draw->FrameClock - LastFrameTime < FrameInterval) return;
+    if (FrameCols > 0) {
+        if (!PingPong) {
+            FrameIndex += step;
+            if (FrameIndex >= FrameCols) FrameIndex = StopAtEnd ? FrameCols - 1 : FrameIndex % FrameCols;
+        } else if (!Backwards) {
+            FrameIndex += step;
+            if (FrameIndex >= FrameCols) {
+                FrameIndex = FrameCols - step;
+                Backwards = true;
+            }
+        } else {
+            FrameIndex -= step;
+            if (FrameIndex < 0) {
+                if (StopAtEnd) {
+                    FrameIndex = 0;  // rests on frame 0, still backwards
+                } else {
+                    FrameIndex = -FrameIndex;
+                    Backwards = false;
+                }
+            }
+        }
+    }
+    LastFrameTime = Draw->FrameClock;
+}
+
+uint32_t TVTSprite::GetPixel(int32_t px, int32_t py) const {
+    if (!pixels_ || px < 0 || py < 0 || px >= Width || py >= Height) return 0;
+    const int bpp = Draw->BytesPerPixel;
+    return PixelFormat::Load(pixels_ + (size_t(py) * Width + px) * bpp, bpp);
+}
+
+// ---- list ----
+
+TVTSprite* TVTSprites::Add(std::unique_ptr<TVTSprite> sprite) {
+    Items.push_back(std::move(sprite));
+    return Items.back().get();
+}
+
+std::unique_ptr<TVTSprite> TVTSprites::Remove(const TVTSprite* sprite) {
+    const auto it = std::find_if(Items.begin(), Items.end(), [&](const auto& p) { return p.get() == sprite; });
+    if (it == Items.end()) return nullptr;
+    std::unique_ptr<TVTSprite> taken = std::move(*it);
+    Items.erase(it);
+    return taken;
+}
+
+}  // namespace quarn
