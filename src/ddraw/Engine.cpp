@@ -1,0 +1,265 @@
+#include "ddraw/Engine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "ddraw/Map.h"
+#include "ddraw/Sprite.h"
+#include "media/Picture.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/MainThreadQueue.h"
+#include "platform/SystemFont.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+
+#if __has_include("ddraw/Font.h")
+#include "ddraw/Font.h"
+#else
+// Until the bitmap font set exists, the engine never has one.
+namespace quarn {
+class TVTFont {
+public:
+    void SetFont(int32_t) {}
+    void DrawText(int32_t, int32_t, const std::string&) {}
+};
+}  // namespace quarn
+#endif
+
+namespace quarn {
+
+namespace {
+
+// Clears the layer's InFrame flag however the frame's callbacks end.
+class InFrameScope {
+public:
+    explicit InFrameScope(TVTDDraw& draw) : draw_(draw) { draw_.InFrame = true; }
+    ~InFrameScope() { draw_.InFrame = false; }
+    InFrameScope(const InFrameScope&) = delete;
+    InFrameScope& operator=(const InFrameScope&) = delete;
+
+private:
+    TVTDDraw& draw_;
+};
+
+int32_t WrappingAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+
+}  // namespace
+
+TVTEngine::TVTEngine(Window* wnd, int32_t width, int32_t height, int32_t bitsPerPixel, std::string caption,
+                     FrameHandler onFrame, FrameHandler onFrameScript, bool fullscreen, bool pageFlip,
+                     std::string iconFile, EngineRunOptions options)
+    : Caption(std::move(caption)),
+      Windowed(!fullscreen),
+      PageFlip(!Windowed && pageFlip),
+      OnFrame(std::move(onFrame)),
+      OnFrameScript(std::move(onFrameScript)),
+      options_(std::move(options)) {
+    Active = true;
+    LastTick = TickMs();
+    if (wnd != nullptr && Windowed)
+        wnd_ = wnd;
+    else
+        OpenOwnWindow(width, height, iconFile);
+    BuildParts(width, height, bitsPerPixel);
+}
+
+TVTEngine::~TVTEngine() {
+    // Reverse order of creation; the window goes last, after everything that draws in it.
+    Font.reset();
+    Map.reset();
+    Sprites.reset();
+    Draw.reset();
+    ownWindow_.reset();
+}
+
+void TVTEngine::OpenOwnWindow(int32_t width, int32_t height, const std::string& iconFile) {
+    WindowSpec spec;
+    spec.Width = width;
+    spec.Height = height;
+    spec.Caption = Cp1250ToUtf8(Caption);
+    spec.Fullscreen = !Windowed;
+    spec.IconFile = iconFile;
+    std::string error;
+    ownWindow_ = OpenWindow(spec, error);
+    if (!ownWindow_) DisplayFatal("CreateSurface: ", error);
+    wnd_ = ownWindow_.get();
+}
+
+void TVTEngine::BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    // At the first part that fails, the engine takes over its state and builds nothing further.
+    Draw = std::make_unique<TVTDDraw>(wnd_, PageFlip, Windowed, options_.Force555);
+    if (Draw->Ok) Draw->InitDisplay(width, height, PageFlip, bitsPerPixel);
+    if (!Draw->GetError(ErrorText)) return void(Ok = false);
+    Sprites = std::make_unique<TVTSprites>(Draw.get());
+    if (!Sprites->GetError(ErrorText)) return void(Ok = false);
+    Map = std::make_unique<TVTMap>(Draw.get(), Sprites.get());
+    if (!Map->GetError(ErrorText)) return void(Ok = false);
+}
+
+void TVTEngine::Run() {
+    if (!Ok || !Draw) return;
+    while (!Terminated && !StopRequested) {
+        MainThreadQueue::Instance().Drain();
+        DeliverInput();
+        Event event;
+        if (wnd_->PollEvent(event)) {
+            WindowProc(event);
+            continue;
+        }
+        if (!Active) {
+            // Nothing is drawn while inactive: wait for the event that makes it active again.
+            if (wnd_->WaitEvent(event, 100)) WindowProc(event);
+            continue;
+        }
+        DoFrame();
+        if (options_.FrameLimit != 0 && processFrames_ >= options_.FrameLimit) Terminated = true;
+    }
+}
+
+void TVTEngine::DeliverInput() {
+    if (!options_.Input) return;
+    const uint32_t next = processFrames_ + 1;
+    if (inputDeliveredFor_ >= next) return;
+    inputDeliveredFor_ = next;
+    for (const Event& event : options_.Input->TakeEventsFor(next)) wnd_->PushEvent(event);
+}
+
+void TVTEngine::WindowProc(const Event& event) {
+    switch (event.Type) {
+        case EventType::Close:
+        case EventType::KeyEscape:
+            Terminated = true;
+            break;
+        case EventType::FocusGained:
+        case EventType::FocusLost:
+            if (!Windowed) Active = event.Type == EventType::FocusGained;
+            break;
+        case EventType::Minimized:
+            Active = false;
+            break;
+        case EventType::Restored:
+            Active = true;
+            break;
+        case EventType::MouseMove:
+        case EventType::MouseDown:
+        case EventType::MouseUp:
+            // Already in picture pixels: no border shift, and scaled back from a resized window.
+            Mouse = event.Mouse;
+            break;
+        case EventType::User:
+            break;
+    }
+}
+
+void TVTEngine::DoFrame() {
+    if (!Active || Draw->InFrame) return;
+    UpdateTiming();
+    ++processFrames_;
+    {
+        InFrameScope inFrame(*Draw);
+        FrameMouse = Mouse;
+        DrawTarget = Draw->WorkDesc;
+        if (OnFrame) OnFrame(FrameStep);
+        ++FrameCount;
+        if (OnFrameScript) OnFrameScript(FrameStep);
+    }
+    EndFrame();
+}
+
+void TVTEngine::UpdateTiming() {
+    if (IsRecording()) {
+        // A fixed step of 100/3 ms, so recorded frames form an exact 30 frames per second.
+        LastTick = uint32_t(Time);
+        ExactTime += 100.0 / 3.0;
+        FrameStep = 33;
+        Time = int32_t(std::llround(ExactTime));
+        Draw->FrameClock = LastTick;
+        // The measured rate means nothing here; the recording's own rate is shown.
+        Fps = 30;
+        return;
+    }
+    const uint32_t now = TickMs();
+    FrameStep = int32_t(now - LastTick);
+    Time = WrappingAdd(Time, FrameStep);
+    LastTick = now;
+    Draw->FrameClock = now;
+    if (MeasureFps && now - LastFpsTime >= 1000) {
+        const uint32_t span = now - LastFpsTime;
+        Fps = uint32_t((uint64_t(FrameCount) * 1000 + span / 2) / span);
+        FrameCount = 0;
+        LastFpsTime = now;
+    }
+}
+
+void TVTEngine::EndFrame() {
+    DrawFps("FPS:" + std::to_string(Fps));
+    if (IsRecording()) SaveScreenshot();
+    Draw->PresentWorkBuffer();
+    if (PageFlip)
+        Draw->Flip();
+    else if (Windowed)
+        Draw->BlitToWindow();
+}
+
+void TVTEngine::DrawFps(const std::string& text) {
+    if (!ShowFps) return;
+    if (Draw->Is555) StatusText = "15Bit";
+    if (!Font) return;  // the line needs the bitmap font set
+    const std::string line = text + " " + StatusText;
+    DrawTargetScope work(Draw->WorkDesc);
+    Font->SetFont(0);
+    Font->DrawText(FpsX, FpsY, line);
+}
+
+std::string TVTEngine::ScreenshotFileName(int32_t n) const {
+    std::string name = Cp1250ToUtf8(Caption);
+    if (name == "." || name == "..") name.assign(name.size(), '_');
+    for (char& c : name)
+        if (c == '/' || c == '\0') c = '_';
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", n);
+    return name + number + ".bmp";
+}
+
+void TVTEngine::SaveScreenshot() {
+    // Rows converted from the buffer's real format, so 5-5-5 and 32-bit frames keep their colours.
+    const SurfaceView& work = Draw->WorkDesc;
+    std::vector<uint8_t> rows(static_cast<size_t>(work.Width) * work.Height * 3);
+    for (int32_t row = 0; row < work.Height; ++row)
+        RowToBgr(work.Format, work.Width, 0, work.Row(row), rows.data() + static_cast<size_t>(row) * work.Width * 3);
+    ++ScreenshotCount;
+    const std::string name = ScreenshotFileName(ScreenshotCount);
+    if (!WriteBmp24(name, work.Width, work.Height, rows.data()))
+        throw std::runtime_error("[VT Engine] The frame cannot be saved to " + name);
+}
+
+void TVTEngine::SetCursorVisible(bool value) {
+    CursorVisible = value;
+    CursorHidden = !value;
+    if (wnd_) wnd_->SetCursorVisible(value);
+}
+
+void TVTEngine::DrawText(int32_t x, int32_t y, uint32_t color, const std::string& text) {
+    SystemFontSpec spec;
+    spec.Points = Draw->FontSize;
+    spec.PixelsPerInch = Draw->FontPixelsPerInch;
+    spec.Bold = (Draw->FontStyle & FontStyleBold) != 0;
+    std::string error;
+    auto font = SystemFont::Open(spec, error);
+    if (!font) {
+        DebugOutput("[VT Engine] " + error);
+        return;
+    }
+    const std::string utf8 = Cp1250ToUtf8(text);
+    int textWidth = 0, textHeight = 0;
+    font->Measure(utf8, textWidth, textHeight);
+    if (x == -1) x = (Draw->Width - textWidth) / 2;
+    if (y == -1) y = (Draw->Height - textHeight) / 2;
+    font->Draw(Draw->TargetDesc(), x, y, uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), utf8);
+    Draw->ShowTargetIfVisible();
+}
+
+}  // namespace quarn

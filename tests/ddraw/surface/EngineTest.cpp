@@ -1,0 +1,327 @@
+// The 2D engine's loop on the headless display: the clock in recording mode, recorded frames,
+// the mouse copy per frame, the ways play ends, the Active rules and the start-up text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "TempDir.h"
+#include "ddraw/Engine.h"
+#include "ddraw/Map.h"
+#include "media/Picture.h"
+#include "platform/HeadlessWindow.h"
+#include "platform/SystemFont.h"
+
+namespace quarn {
+namespace {
+
+constexpr int kW = 64, kH = 48;
+
+InputScript Script(const std::string& text) {
+    std::istringstream in(text);
+    std::string error;
+    auto script = InputScript::Parse(in, "input.txt", error);
+    EXPECT_TRUE(script) << error;
+    return script ? *script : InputScript{};
+}
+
+struct EngineFixture : ::testing::Test {
+    void SetUp() override {
+        SetHeadlessMode(true);
+        Mouse = {};
+        FrameMouse = {};
+        StatusText.clear();
+    }
+    std::unique_ptr<TVTEngine> Make(TVTEngine::FrameHandler onScript, EngineRunOptions options = {}, int bits = 16,
+                                    bool fullscreen = false, std::string caption = "Quarn") {
+        auto engine = std::make_unique<TVTEngine>(nullptr, kW, kH, bits, std::move(caption), [](int32_t) {},
+                                                  std::move(onScript), fullscreen, false, "", std::move(options));
+        EXPECT_TRUE(engine->Ok) << engine->ErrorText;
+        return engine;
+    }
+    static HeadlessWindow& Headless(TVTEngine& engine) { return *dynamic_cast<HeadlessWindow*>(engine.Wnd()); }
+};
+
+// The colour a frame paints itself with, as 8-bit red, green, blue, exact in every format.
+void FrameColour(int frame, uint8_t& r, uint8_t& g, uint8_t& b) {
+    r = uint8_t(frame * 40), g = uint8_t(255 - frame * 32), b = uint8_t(frame * 8 + 16);
+}
+
+struct RecordCase {
+    int bits;
+    bool scriptRecording;
+    bool forced;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.bits << " bits, script recording " << c.scriptRecording << ", forced " << c.forced;
+}
+
+class Recording : public EngineFixture, public ::testing::WithParamInterface<RecordCase> {};
+INSTANTIATE_TEST_SUITE_P(Modes, Recording,
+                         ::testing::Values(RecordCase{16, true, false}, RecordCase{16, false, true},
+                                           RecordCase{15, true, false}, RecordCase{24, true, false},
+                                           RecordCase{32, false, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.bits) + (info.param.forced ? "bitForced" : "bitScript");
+                         });
+
+TEST_P(Recording, FixedStepClockAndNumberedFramesInTheBuffersFormat) {
+    const RecordCase c = GetParam();
+    test::TempDir dir;
+    std::vector<int32_t> times, steps;
+    std::vector<uint32_t> clocks;
+    TVTEngine* self = nullptr;
+    EngineRunOptions options;
+    options.FrameLimit = 5;
+    options.ForceRecording = c.forced;
+    options.Force555 = c.bits == 15;
+    auto engine = Make(
+        [&](int32_t step) {
+            times.push_back(self->Time);
+            steps.push_back(step);
+            clocks.push_back(self->Draw->FrameClock);
+            uint8_t r, g, b;
+            FrameColour(int(times.size()), r, g, b);
+            const uint32_t pixel = DrawTarget.Format.FromRgb(r, g, b);
+            for (int y = 0; y < DrawTarget.Height; ++y)
+                for (int x = 0; x < DrawTarget.Width; ++x) DrawTarget.Set(x, y, pixel);
+        },
+        std::move(options), c.bits == 15 ? 16 : c.bits);
+    self = engine.get();
+    engine->Recording = c.scriptRecording;
+    ASSERT_EQ(engine->Draw->BitsPerPixel, c.bits);
+    engine->Run();
+
+    EXPECT_TRUE(engine->Terminated);
+    EXPECT_EQ(times, (std::vector<int32_t>{33, 67, 100, 133, 167}));
+    EXPECT_EQ(steps, (std::vector<int32_t>(5, 33)));
+    EXPECT_EQ(clocks, (std::vector<uint32_t>{0, 33, 67, 100, 133}));
+    EXPECT_EQ(engine->ScreenshotCount, 5);
+    EXPECT_FALSE(std::filesystem::exists("Quarn000006.bmp"));
+    for (int frame = 1; frame <= 5; ++frame) {
+        const std::string name = "Quarn00000" + std::to_string(frame) + ".bmp";
+        SCOPED_TRACE(name);
+        std::ifstream in(name, std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Picture pic = DecodeBmp(bytes.data(), bytes.size());
+        ASSERT_EQ(pic.Width, kW);
+        ASSERT_EQ(pic.Height, kH);
+        // Channels widened with zero low bits from the buffer's own format.
+        uint8_t r, g, b, wr, wg, wb;
+        FrameColour(frame, r, g, b);
+        engine->Draw->Format.ToRgb(engine->Draw->Format.FromRgb(r, g, b), wr, wg, wb);
+        for (int y : {0, kH - 1})
+            for (int x : {0, kW - 1}) {
+                const uint8_t* p = pic.Row(y) + x * 3;
+                EXPECT_EQ(p[0], wb);
+                EXPECT_EQ(p[1], wg);
+                EXPECT_EQ(p[2], wr);
+            }
+    }
+}
+
+TEST_F(EngineFixture, RecordedFileNames) {
+    test::TempDir dir;
+    auto engine = Make({});
+    struct Case {
+        std::string caption;  // Windows-1250, as script data
+        int n;
+        std::string want;     // UTF-8
+    };
+    const Case cases[] = {
+        {"Quarn", 1, "Quarn000001.bmp"},
+        {"Quarn", 1234567, "Quarn1234567.bmp"},
+        {"Bemutat\xF3", 42, "Bemutat\xC3\xB3" "000042.bmp"},
+        {"a/b", 3, "a_b000003.bmp"},
+        {".", 1, "_000001.bmp"},
+        {"..", 1, "__000001.bmp"},
+        {"..x", 1, "..x000001.bmp"},
+    };
+    for (const auto& c : cases) {
+        engine->Caption = c.caption;
+        EXPECT_EQ(engine->ScreenshotFileName(c.n), c.want);
+    }
+}
+
+TEST_F(EngineFixture, FramesSeeTheMouseCopiedAtTheirStart) {
+    std::vector<MouseState> seen;
+    EngineRunOptions options;
+    options.FrameLimit = 5;
+    options.Input = Script(
+        "2 move 10 20\n"
+        "3 down left\n"
+        "3 up left\n"  // pressed and released between two frames: no frame sees it down
+        "4 down left\n"
+        "5 move 30 40\n");
+    auto engine = Make([&](int32_t) { seen.push_back(FrameMouse); }, std::move(options));
+    engine->Run();
+    ASSERT_EQ(seen.size(), 5u);
+    auto at = [](int x, int y, uint8_t left) {
+        MouseState m;
+        m.X = x, m.Y = y, m.Left = left;
+        return m;
+    };
+    EXPECT_EQ(seen[0], at(0, 0, 0));
+    EXPECT_EQ(seen[1], at(10, 20, 0));
+    EXPECT_EQ(seen[2], at(10, 20, 0));
+    EXPECT_EQ(seen[3], at(10, 20, 1));
+    EXPECT_EQ(seen[4], at(30, 40, 1));
+}
+
+TEST_F(EngineFixture, EscapeAndCloseEndPlayBeforeTheirFrame) {
+    for (const char* line : {"3 key escape\n", "3 close\n", "1 key escape\n"}) {
+        SCOPED_TRACE(line);
+        int frames = 0;
+        EngineRunOptions options;
+        options.FrameLimit = 100;
+        options.Input = Script(line);
+        auto engine = Make([&](int32_t) { ++frames; }, std::move(options));
+        engine->Run();
+        EXPECT_TRUE(engine->Terminated);
+        EXPECT_EQ(frames, line[0] - '0' - 1);
+    }
+}
+
+TEST_F(EngineFixture, FrameLimitCountsOverTheWholeProcessAcrossStops) {
+    int frames = 0;
+    TVTEngine* self = nullptr;
+    EngineRunOptions options;
+    options.FrameLimit = 5;
+    auto engine = Make(
+        [&](int32_t) {
+            if (++frames == 3) self->StopRequested = true;  // as the end of a script part does
+        },
+        std::move(options));
+    self = engine.get();
+    engine->Run();
+    EXPECT_EQ(frames, 3);
+    EXPECT_FALSE(engine->Terminated);
+    engine->StopRequested = false;
+    engine->Run();
+    EXPECT_EQ(frames, 5);
+    EXPECT_EQ(engine->ProcessFrames(), 5u);
+    EXPECT_TRUE(engine->Terminated);
+}
+
+TEST_F(EngineFixture, ActiveFollowsFocusInFullscreenAndMinimiseInBothModes) {
+    struct Case {
+        bool fullscreen;
+        EventType event;
+        bool startActive, wantActive;
+    };
+    const Case cases[] = {
+        {true, EventType::FocusLost, true, false},  {true, EventType::FocusGained, false, true},
+        {false, EventType::FocusLost, true, true},  {false, EventType::FocusGained, false, false},
+        {true, EventType::Minimized, true, false},  {false, EventType::Minimized, true, false},
+        {true, EventType::Restored, false, true},   {false, EventType::Restored, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "fullscreen " << c.fullscreen << " event " << int(c.event));
+        auto engine = Make({}, {}, 16, c.fullscreen);
+        Active = c.startActive;
+        Event e;
+        e.Type = c.event;
+        engine->WindowProc(e);
+        EXPECT_EQ(Active, c.wantActive);
+    }
+}
+
+TEST_F(EngineFixture, NoFrameWhileInactive) {
+    int frames = 0;
+    auto engine = Make([&](int32_t) { ++frames; });
+    engine->Recording = true;
+    engine->DoFrame();
+    Active = false;
+    engine->DoFrame();
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(engine->Time, 33);
+    Active = true;
+    engine->DoFrame();
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(engine->Time, 67);
+}
+
+TEST_F(EngineFixture, AFailingFrameLeavesRunWithoutEndingTheFrame) {
+    test::TempDir dir;
+    int frames = 0;
+    auto engine = Make([&](int32_t) {
+        if (++frames == 2) throw std::runtime_error("frame failed");
+    });
+    engine->Recording = true;
+    EXPECT_THROW(engine->Run(), std::runtime_error);
+    EXPECT_FALSE(engine->Draw->InFrame);
+    EXPECT_TRUE(std::filesystem::exists("Quarn000001.bmp"));
+    EXPECT_FALSE(std::filesystem::exists("Quarn000002.bmp"));
+    EXPECT_EQ(Headless(*engine).PresentCount(), 1);
+}
+
+TEST_F(EngineFixture, StartUpTextIsCentredOnTheDisplayTarget) {
+    auto engine = Make({}, {}, 16, /*fullscreen=*/true);
+    engine->Draw->FontSize = 12;
+    engine->Draw->FontStyle = FontStyleBold;
+    engine->DrawText(-1, -1, 0xFFFFFF, "Loading...");
+
+    std::string error;
+    auto font = SystemFont::Open({"MS Sans Serif", 12, 96, true}, error);
+    ASSERT_TRUE(font) << error;
+    int tw = 0, th = 0;
+    font->Measure("Loading...", tw, th);
+    const int x0 = (kW - tw) / 2, y0 = (kH - th) / 2;
+
+    // The text went straight to the visible target, not into the work buffer.
+    const auto& shown = Headless(*engine).LastFrameBgr();
+    ASSERT_EQ(shown.size(), size_t(kW * kH * 3));
+    int lit = 0, outside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t* p = &shown[(size_t(y) * kW + x) * 3];
+            if (p[0] | p[1] | p[2]) {
+                ++lit;
+                outside += x < x0 || x >= x0 + tw || y < y0 || y >= y0 + th;
+            }
+        }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(outside, 0);
+    for (int i = 0; i < engine->Draw->RowBytes * kH; ++i) ASSERT_EQ(engine->Draw->WorkDesc.Pixels[i], 0);
+}
+
+TEST_F(EngineFixture, FifteenBitDisplayIsReportedOnTheFpsLine) {
+    EngineRunOptions options;
+    options.Force555 = true;
+    options.FrameLimit = 1;
+    auto engine = Make({}, std::move(options));
+    EXPECT_EQ(engine->Draw->BitsPerPixel, 15);
+    EXPECT_TRUE(engine->Draw->Is555);
+    engine->ShowFps = true;
+    engine->Run();
+    EXPECT_EQ(StatusText, "15Bit");
+}
+
+TEST_F(EngineFixture, CursorAndParts) {
+    auto engine = Make({});
+    EXPECT_TRUE(engine->Sprites);
+    ASSERT_TRUE(engine->Map);
+    EXPECT_FALSE(engine->SoundAvailable);
+    engine->SetCursorVisible(false);
+    EXPECT_TRUE(CursorHidden);
+    EXPECT_FALSE(Headless(*engine).CursorVisible());
+    engine->SetCursorVisible(true);
+    EXPECT_FALSE(CursorHidden);
+    EXPECT_TRUE(Headless(*engine).CursorVisible());
+
+    TVTMap& map = *engine->Map;
+    EXPECT_FALSE(map.Changed);
+    map.SetScrollX(0);
+    EXPECT_FALSE(map.Changed);
+    map.SetScrollY(7);
+    EXPECT_TRUE(map.Changed);
+    EXPECT_EQ(map.ScrollY, 7);
+}
+
+}  // namespace
+}  // namespace quarn
