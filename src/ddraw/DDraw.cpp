@@ -164,9 +164,18 @@ void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t sr
     for (int64_t i = firstCol; i < endCol; ++i)
         sourceOffset[static_cast<size_t>(i - firstCol)] = int32_t((i * stepX) >> 16) * bpp;
 
+    const size_t rowBytes = sourceOffset.size() * static_cast<size_t>(bpp);
+    int64_t lastSourceRow = -1;
     for (int64_t r = firstRow; r < endRow; ++r) {
-        const uint8_t* src = pixels + ((r * stepY) >> 16) * int64_t(srcPitch);
+        const int64_t sourceRow = (r * stepY) >> 16;
         uint8_t* dst = target.At(int(x + firstCol), int(y + r));
+        // Enlarged rows repeat the row above: copy it whole.
+        if (sourceRow == lastSourceRow) {
+            std::memcpy(dst, dst - target.Pitch, rowBytes);
+            continue;
+        }
+        lastSourceRow = sourceRow;
+        const uint8_t* src = pixels + sourceRow * int64_t(srcPitch);
         switch (bpp) {
             case 2:
                 for (int32_t off : sourceOffset) std::memcpy(dst, src + off, 2), dst += 2;
