@@ -1,0 +1,126 @@
+#pragma once
+// Test doubles for the script engine: a message recorder, an engine whose clock advances by hand,
+// and a temporary directory for script files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "script/EngineLink.h"
+#include "script/Messages.h"
+#include "script/Quarn.h"
+
+namespace quarn::test {
+
+class RecordingMessages final : public MessageSink {
+public:
+    void Show(const std::string& caption, const std::string& text) override { Shown.emplace_back(caption, text); }
+    std::vector<std::pair<std::string, std::string>> Shown;
+};
+
+// No window: time moves only when a test (or the loop's fixed step) moves it.
+class TestEngine final : public EngineLink {
+public:
+    explicit TestEngine(FrameClient& client) : client_(client) {}
+
+    bool Is2D() const override { return true; }
+    uint32_t Time() const override { return Now; }
+    // Frames at a fixed step until a stop or quit request, or MaxFrames.
+    void RunFrameLoop() override {
+        ++Loops;
+        for (int i = 0; i < MaxFrames && !StopFlag && !QuitPosted; ++i) {
+            client_.FrameHook();
+            Now += Step;
+        }
+    }
+    bool StopRequested() const override { return StopFlag; }
+    void SetStopRequested(bool value) override { StopFlag = value; }
+    void PostQuit() override { QuitPosted = true; }
+    void SetCursorVisible(bool visible) override { CursorVisible = visible; }
+    void SetShowFps(bool show) override { ShowFps = show; }
+    void SetWaitRetrace(bool on) override { WaitRetrace = on; }
+    void SetStatusText(const std::string& text) override { StatusText = text; }
+    void ClearFpsArea() override {}
+    void ShowStartupText() override { ++StartupTexts; }
+    void PrepareSection(TZQSection&) override {}
+    std::string ReportCaption() const override { return "Quarn"; }
+    std::string FailureText() override { return kUnknownFailure; }
+
+    uint32_t Now = 0;
+    uint32_t Step = 33;
+    int MaxFrames = 20;
+    int Loops = 0;
+    int StartupTexts = 0;
+    bool StopFlag = false;
+    bool QuitPosted = false;
+    bool CursorVisible = false;
+    bool ShowFps = false;
+    bool WaitRetrace = false;
+    std::string StatusText;
+
+private:
+    FrameClient& client_;
+};
+
+class TestEngineFactory final : public EngineFactory {
+public:
+    std::unique_ptr<EngineLink> Create(const EngineSettings& settings, FrameClient& client, std::string& error) override {
+        Settings.push_back(settings);
+        if (!FailWith.empty()) {
+            error = FailWith;
+            return nullptr;
+        }
+        auto engine = std::make_unique<TestEngine>(client);
+        engine->MaxFrames = MaxFrames;
+        Last = engine.get();
+        return engine;
+    }
+    std::vector<EngineSettings> Settings;
+    std::string FailWith;
+    int MaxFrames = 20;
+    TestEngine* Last = nullptr;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarn-test-XXXXXX").string();
+        Path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        const auto path = Path / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    std::filesystem::path Path;
+};
+
+// A script engine with the recorder and the hand-driven engine.
+struct ScriptHarness {
+    RecordingMessages Messages;
+    TestEngineFactory Engines;
+    TQuarn Quarn{Messages, Engines};
+
+    TestEngine& Engine() { return *Engines.Last; }
+    // The texts shown, in order.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (const auto& [caption, text] : Messages.Shown) out.push_back(text);
+        return out;
+    }
+};
+
+}  // namespace quarn::test
