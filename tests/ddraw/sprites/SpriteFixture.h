@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ddraw/DDraw.h"
 #include "ddraw/DrawTarget.h"
 #include "ddraw/Sprite.h"
+#include "pack/PackageWriter.h"
 #include "platform/Dialogs.h"
 
 namespace quarn::test {
@@ -67,6 +69,51 @@ inline std::vector<uint32_t> Numbered(int32_t width, int32_t height, uint32_t ma
     std::vector<uint32_t> p(size_t(width) * height);
     for (size_t i = 0; i < p.size(); ++i) p[i] = uint32_t(i + 1) & mask;
     return p;
+}
+
+// A package entry for the test packages.
+struct TestEntry {
+    std::string Name;
+    uint8_t Kind = 3;
+    int32_t Width = 0, Height = 0;
+    std::vector<uint8_t> Data;
+    int32_t DisplayWidth = -1, DisplayHeight = -1;  // -1: the picture's own size
+    bool UseTags = false;
+    bool Compress = false;
+};
+
+// Raw 16-bit pixels as the bytes of a kind-3 entry.
+inline std::vector<uint8_t> RawBytes16(const std::vector<uint32_t>& pixels) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t p : pixels) {
+        bytes.push_back(uint8_t(p));
+        bytes.push_back(uint8_t(p >> 8));
+    }
+    return bytes;
+}
+
+inline void WritePackage(const std::string& path, const std::vector<TestEntry>& entries) {
+    PackageWriter writer;
+    for (const TestEntry& e : entries) {
+        TVTResourceHeader h;
+        SetEntryName(h, e.Name);
+        h.Kind = e.Kind;
+        h.BitCount = 16;
+        h.Width = e.Width;
+        h.Height = e.Height;
+        h.DisplayWidth = e.DisplayWidth < 0 ? e.Width : e.DisplayWidth;
+        h.DisplayHeight = e.DisplayHeight < 0 ? e.Height : e.DisplayHeight;
+        h.UseTags = e.UseTags;
+        h.TagA = 7;
+        h.TagB = 9;
+        writer.Add(h, e.Data, e.Compress);
+    }
+    ASSERT_TRUE(writer.Write(path));
+}
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace quarn::test
