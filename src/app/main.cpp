@@ -6,7 +6,8 @@
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
 #include "platform/Window.h"
-#include "script/LoadOnlyEngine.h"
+#include "platform/InputScript.h"
+#include "script/Engine2D.h"
 #include "script/Messages.h"
 #include "script/PackagedScript.h"
 #include "script/Quarn.h"
@@ -14,17 +15,7 @@
 namespace quarn {
 namespace {
 
-// The engine a play asks for. The 2D engine is not part of the player yet, so a play fails to
-// start it; --check loads without one.
-class PlayerEngines final : public EngineFactory {
-public:
-    std::unique_ptr<EngineLink> Create(const EngineSettings&, FrameClient&, std::string& error) override {
-        error = "the 2D engine is not available in this build";
-        return nullptr;
-    }
-};
-
-int Play(const CommandLine& cl) {
+int Play(const CommandLine& cl, EngineRunOptions options) {
     PlatformMessages messages;
     ScriptSource source;
     if (cl.Args.empty()) {
@@ -38,9 +29,7 @@ int Play(const CommandLine& cl) {
     } else {
         source.FileName = cl.Script();
     }
-    LoadOnlyEngineFactory checkEngines;
-    PlayerEngines playEngines;
-    EngineFactory& engines = cl.Check ? static_cast<EngineFactory&>(checkEngines) : playEngines;
+    EngineFactory2D engines(std::move(options));
     try {
         TQuarn quarn(messages, engines);
         quarn.Run(source, cl.Check);
@@ -81,5 +70,17 @@ int main(int argc, char** argv) {
     SetDialogsEnabled(!cl->NoDialogs && !headless);
     SetDebugOutputEnabled(cl->Debug);
     SetSwitchArguments(cl->Args);
-    return Play(*cl);
+
+    EngineRunOptions options;
+    options.FrameLimit = cl->Frames;
+    options.ForceRecording = cl->Capture;
+    options.Force555 = cl->Bits15;
+    if (!cl->InputFile.empty()) {
+        options.Input = InputScript::Load(cl->InputFile, error);
+        if (!options.Input) {
+            std::fprintf(stderr, "quarn: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    return Play(*cl, std::move(options));
 }

@@ -1,0 +1,75 @@
+#include "script/Engine2D.h"
+
+#include "ddraw/DDraw.h"
+#include "ddraw/EngineState.h"
+#include "ddraw/Map.h"
+#include "ddraw/Sprite.h"
+#include "platform/CommandLine.h"
+#include "platform/Text.h"
+
+namespace quarn {
+
+void TZQEngine2D::PostQuit() {
+    // Like the platform's quit message: the loop ends after this frame.
+    engine_->Terminated = true;
+}
+
+void TZQEngine2D::SetWaitRetrace(bool on) { engine_->Draw->SetWaitRetrace(on); }
+
+void TZQEngine2D::SetStatusText(const std::string& text) { StatusText = text; }
+
+void TZQEngine2D::ClearFpsArea() {
+    // The frame-rate line is drawn over the picture every frame; its area is erased first.
+    if (engine_->ShowFps) engine_->Draw->RestoreBackground(0, 0, 60, 12);
+}
+
+void TZQEngine2D::ShowStartupText() {
+    TVTDDraw& draw = *engine_->Draw;
+    draw.FontSize = 12;
+    draw.FontStyle = FontStyleBold;
+    engine_->SetCursorVisible(false);
+    engine_->DrawText(-1, -1, 0xFFFFFF, "Loading...");
+    if (engine_->PageFlip) draw.Flip();
+}
+
+void TZQEngine2D::PrepareSection(TZQSection& section) {
+    // SECTION BUTTON LISTS: each section gets its TVTButtonList here (surface layer, mode 0, the
+    // sound device, the font set) once the button list and the font set are part of the build.
+    (void)section;
+}
+
+std::string TZQEngine2D::ReportCaption() const { return Cp1250ToUtf8(engine_->Caption); }
+
+std::string TZQEngine2D::FailureText() {
+    // The first failing part, in the order the engine built them. The sound device and the video
+    // player are asked here as soon as the engine has them.
+    std::string text;
+    const bool failed = (engine_->Draw && !engine_->Draw->GetError(text)) ||
+                        (engine_->Sprites && !engine_->Sprites->GetError(text)) ||
+                        (engine_->Map && !engine_->Map->GetError(text));
+    if (!failed) text = kUnknownFailure;
+    engine_->ErrorText = text;
+    return text;
+}
+
+std::unique_ptr<EngineLink> EngineFactory2D::Create(const EngineSettings& settings, FrameClient& client,
+                                                    std::string& error) {
+    if (settings.UseDirect3D) {
+        error = "the accelerated engine is not available in this build";
+        return nullptr;
+    }
+    auto engine = std::make_unique<TVTEngine>(
+        nullptr, settings.Width, settings.Height, 16, settings.Caption, [](int32_t) {},
+        [&client](int32_t) { client.FrameHook(); }, !HasSwitch("WINDOWED"), settings.PageFlip, std::string(),
+        std::move(options_));
+    if (!engine->Ok) {
+        error = engine->ErrorText;
+        return nullptr;
+    }
+    engine->Recording = settings.Capture;
+    // FONT SET: the engine's bitmap font set (settings.FontPackage, or the default font package
+    // when it is empty) is made and given to the engine here once it is part of the build.
+    return std::make_unique<TZQEngine2D>(std::move(engine));
+}
+
+}  // namespace quarn

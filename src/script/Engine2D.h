@@ -1,0 +1,49 @@
+#pragma once
+// The script engine's side of the default 2D engine: creating it for the script's engine line
+// (or as the default engine) and answering the interpreter's requests through it.
+#include <memory>
+#include <string>
+
+#include "ddraw/Engine.h"
+#include "script/EngineLink.h"
+
+namespace quarn {
+
+class TZQEngine2D final : public EngineLink {
+public:
+    explicit TZQEngine2D(std::unique_ptr<TVTEngine> engine) : engine_(std::move(engine)) {}
+
+    TVTEngine& Engine2D() const { return *engine_; }
+
+    bool Is2D() const override { return true; }
+    uint32_t Time() const override { return static_cast<uint32_t>(engine_->Time); }
+    void RunFrameLoop() override { engine_->Run(); }
+    bool StopRequested() const override { return engine_->StopRequested; }
+    void SetStopRequested(bool value) override { engine_->StopRequested = value; }
+    void PostQuit() override;
+    void SetCursorVisible(bool visible) override { engine_->SetCursorVisible(visible); }
+    void SetShowFps(bool show) override { engine_->ShowFps = show; }
+    void SetWaitRetrace(bool on) override;
+    void SetStatusText(const std::string& text) override;
+    void ClearFpsArea() override;
+    void ShowStartupText() override;
+    void PrepareSection(TZQSection& section) override;
+    std::string ReportCaption() const override;
+    std::string FailureText() override;
+
+private:
+    std::unique_ptr<TVTEngine> engine_;
+};
+
+// Makes the engine the script asks for. The accelerated engine is not part of the player yet:
+// asking for it fails to start with a message that says so.
+class EngineFactory2D final : public EngineFactory {
+public:
+    explicit EngineFactory2D(EngineRunOptions options) : options_(std::move(options)) {}
+    std::unique_ptr<EngineLink> Create(const EngineSettings& settings, FrameClient& client, std::string& error) override;
+
+private:
+    EngineRunOptions options_;  // handed to the one engine of the process
+};
+
+}  // namespace quarn
