@@ -121,7 +121,7 @@ void PackageScanner::Rewind() {
 bool PackageScanner::NextHeader(TVTResourceHeader& header) {
     if (entriesRead_ >= entryCount_ || file_.Remaining() == 0) return false;
     uint8_t bytes[package::kHeaderSize] = {};
-    file_.Read(bytes, sizeof bytes);
+    headerComplete_ = file_.Read(bytes, sizeof bytes) == sizeof bytes;
     package::DecodeHeader(bytes, header);
     ++entriesRead_;
     return true;

@@ -48,6 +48,8 @@ public:
     // have been read or no byte of another header is left in the file; the bytes of a header cut
     // short by the end of the file read as zero.
     bool NextHeader(TVTResourceHeader& header);
+    // False when the header just read was cut short by the end of the file.
+    bool HeaderComplete() const { return headerComplete_; }
     // Moves past the stored data of the header just read. False when its stored size is
     // negative (a damaged package).
     bool SkipData(const TVTResourceHeader& header);
@@ -63,6 +65,7 @@ private:
     bool magicOk_ = false;
     int32_t entryCount_ = 0;
     int32_t entriesRead_ = 0;
+    bool headerComplete_ = false;
 };
 
 }  // namespace quarn

@@ -36,7 +36,7 @@ bool TVTResource::ReadByName(const std::string& name, TVTResourceEntry& entry) {
     TVTResourceHeader& header = entry;
     while (Stream->NextHeader(header)) {
         if (package::NamesMatch(header.NameString(), name)) {
-            if (LoadEntryData(entry)) return true;
+            if (Stream->HeaderComplete() && LoadEntryData(entry)) return true;
             entry = {};
             LastError_ = name + " resource damaged! (ReadByName)";
             return false;
