@@ -21,11 +21,13 @@ uint32_t SdlFormat(const PixelFormat& f) {
 class SdlWindow final : public Window {
 public:
     SdlWindow(const WindowSpec& spec, std::string& error) : spec_(spec) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // The video subsystem stays up for the rest of the process once started: the engine's
+        // window lives that long anyway, and quitting it would unload the X libraries that SDL
+        // opened, taking their symbols away from the leak checker of the test build.
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = SDL_GetError();
             return;
         }
-        videoInit_ = true;
         Uint32 flags = SDL_WINDOW_SHOWN;
         flags |= spec.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
         window_ = SDL_CreateWindow(spec.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.Width,
@@ -61,7 +63,6 @@ public:
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
-        if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool ok() const { return ok_; }
@@ -164,7 +165,6 @@ private:
     }
 
     WindowSpec spec_;
-    bool videoInit_ = false;
     bool ok_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -1,0 +1,156 @@
+#include "XvfbSession.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace quarn::test {
+namespace {
+
+bool Exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+uint32_t Be32(const std::vector<uint8_t>& d, size_t off) {
+    return uint32_t(d[off]) << 24 | uint32_t(d[off + 1]) << 16 | uint32_t(d[off + 2]) << 8 | d[off + 3];
+}
+
+int Shift(uint32_t mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) mask >>= 1, ++s;
+    return s;
+}
+
+}  // namespace
+
+XvfbSession::XvfbSession(int width, int height) {
+    int n = 90 + static_cast<int>(::getpid() % 400);
+    for (int tries = 0; tries < 200; ++tries, ++n) {
+        if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        display_ = ":" + std::to_string(n);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        std::vector<std::string> args = {"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid;
+        const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) {
+            error_ = "cannot start Xvfb (is the xvfb package installed?)";
+            return;
+        }
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        for (int i = 0; i < 500; ++i) {
+            if (Exists(socket)) break;
+            int status;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pid < 0 || !Exists(socket)) {
+            if (pid > 0) ::kill(pid, SIGTERM), ::waitpid(pid, nullptr, 0);
+            continue;  // display taken meanwhile: try the next number
+        }
+        pid_ = pid;
+        if (const char* old = std::getenv("DISPLAY")) hadDisplay_ = true, oldDisplay_ = old;
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        return;
+    }
+    error_ = "no free display number for Xvfb";
+}
+
+XvfbSession::~XvfbSession() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (hadDisplay_)
+        ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+}
+
+int RunProgram(const std::vector<std::string>& args, std::string* output) {
+    std::string outPath = "/tmp/quarn-run-XXXXXX";
+    const int fd = ::mkstemp(outPath.data());
+    if (fd < 0) return -1;
+    ::close(fd);
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid;
+    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    if (rc == 0) ::waitpid(pid, &status, 0);
+    if (output) {
+        std::ifstream in(outPath, std::ios::binary);
+        output->assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ::unlink(outPath.c_str());
+    if (rc != 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool ReadXwd(const std::string& path, XwdImage& image, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), {});
+    if (d.size() < 100) {
+        error = "XWD file too short";
+        return false;
+    }
+    const uint32_t headerSize = Be32(d, 0), version = Be32(d, 4), format = Be32(d, 8);
+    const uint32_t width = Be32(d, 16), height = Be32(d, 20), byteOrder = Be32(d, 28);
+    const uint32_t bpp = Be32(d, 44), bytesPerLine = Be32(d, 48);
+    const uint32_t redMask = Be32(d, 56), greenMask = Be32(d, 60), blueMask = Be32(d, 64);
+    const uint32_t ncolors = Be32(d, 76);
+    if (version != 7 || format != 2 || (bpp != 24 && bpp != 32)) {
+        error = "unsupported XWD layout";
+        return false;
+    }
+    const size_t data = size_t(headerSize) + size_t(ncolors) * 12;
+    if (data + size_t(bytesPerLine) * height > d.size()) {
+        error = "XWD file truncated";
+        return false;
+    }
+    image.Width = static_cast<int>(width);
+    image.Height = static_cast<int>(height);
+    image.Rgb.resize(size_t(width) * height * 3);
+    const int bytes = static_cast<int>(bpp / 8);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = &d[data + size_t(y) * bytesPerLine + size_t(x) * bytes];
+            uint32_t v = 0;
+            for (int k = 0; k < bytes; ++k) v |= uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (bytes - 1 - k));
+            uint8_t* o = &image.Rgb[(size_t(y) * width + x) * 3];
+            o[0] = uint8_t((v & redMask) >> Shift(redMask));
+            o[1] = uint8_t((v & greenMask) >> Shift(greenMask));
+            o[2] = uint8_t((v & blueMask) >> Shift(blueMask));
+        }
+    return true;
+}
+
+}  // namespace quarn::test

@@ -1,0 +1,48 @@
+#pragma once
+// A private X server for real-window tests: Xvfb on a free display number, DISPLAY pointing at it
+// while the session lives. Tests fail (never skip) when it cannot start.
+#include <sys/types.h>
+
+#include <cstdint>
+
+#include <string>
+#include <vector>
+
+namespace quarn::test {
+
+class XvfbSession {
+public:
+    XvfbSession(int width = 800, int height = 600);
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+
+    bool Ok() const { return pid_ > 0; }
+    const std::string& Error() const { return error_; }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string oldDisplay_;
+    bool hadDisplay_ = false;
+    std::string error_;
+};
+
+// Runs a program (no shell) with DISPLAY set, returns its exit code and what it printed.
+int RunProgram(const std::vector<std::string>& args, std::string* output = nullptr);
+
+// A window dump made by xwd, read into 8-bit R, G, B per pixel.
+struct XwdImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Rgb;
+    void Pixel(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) const {
+        const uint8_t* p = &Rgb[(static_cast<size_t>(y) * Width + x) * 3];
+        r = p[0], g = p[1], b = p[2];
+    }
+};
+// Parses an XWD file (TrueColor, 24 or 32 bits per pixel). False with error set otherwise.
+bool ReadXwd(const std::string& path, XwdImage& image, std::string& error);
+
+}  // namespace quarn::test

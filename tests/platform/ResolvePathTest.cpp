@@ -1,0 +1,56 @@
+#include "platform/ResolvePath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TempDir.h"
+
+namespace quarn {
+namespace {
+
+class ResolvePathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Touch("Res/Fonts16bit.vtr");
+        Touch("pics/Logo.BMP");
+        Touch("pics/logo.bmp");  // an exact match must win over a folded one
+        Touch("Ékezet/Álom.txt");
+    }
+    void Touch(const std::string& rel) {
+        std::filesystem::create_directories((dir.path / rel).parent_path());
+        std::ofstream(dir.path / rel) << "x";
+    }
+    test::TempDir dir;
+};
+
+TEST_F(ResolvePathTest, FindsComponentsCaseInsensitively) {
+    struct Case {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"RES\\FONTS16BIT.VTR", "Res/Fonts16bit.vtr"},
+        {"res/fonts16bit.vtr", "Res/Fonts16bit.vtr"},
+        {"pics\\logo.bmp", "pics/logo.bmp"},
+        {"pics/Logo.BMP", "pics/Logo.BMP"},
+        {"PICS/LOGO.bmp", "pics/Logo.BMP"},     // no exact match: the first folded one by name
+        {"ékezet\\álom.TXT", "Ékezet/Álom.txt"},  // accented letters fold too
+        {"Res/missing.vtr", "Res/missing.vtr"},   // a missing file keeps its name
+        {"NOPE\\FONTS16BIT.VTR", "NOPE/FONTS16BIT.VTR"},  // a missing folder stops the search
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResolvePath(c.name), c.expected) << c.name;
+}
+
+TEST_F(ResolvePathTest, AbsolutePathsAndScriptNames) {
+    const std::string abs = dir.path.string() + "/RES/FONTS16BIT.VTR";
+    EXPECT_EQ(ResolvePath(abs), dir.path.string() + "/Res/Fonts16bit.vtr");
+    // Script data is Windows-1250: 0xC9 is É, 0xE1 is á.
+    EXPECT_EQ(ResolveScriptPath("\xC9KEZET\\\xE1lom.txt"), "Ékezet/Álom.txt");
+    EXPECT_TRUE(FileExists(ResolvePath("res/FONTS16bit.vtr")));
+    EXPECT_FALSE(FileExists(ResolvePath("Res")));
+}
+
+}  // namespace
+}  // namespace quarn
