@@ -2,6 +2,7 @@
 
 #include "ddraw/DDraw.h"
 #include "ddraw/EngineState.h"
+#include "ddraw/Font.h"
 #include "ddraw/Map.h"
 #include "ddraw/Sprite.h"
 #include "platform/CommandLine.h"
@@ -33,9 +34,9 @@ void TZQEngine2D::ShowStartupText() {
 }
 
 void TZQEngine2D::PrepareSection(TZQSection& section) {
-    // SECTION BUTTON LISTS: each section gets its TVTButtonList here (surface layer, mode 0, the
-    // sound device, the font set) once the button list and the font set are part of the build.
-    (void)section;
+    // The button list is made with the surface layer, mode 0 and the font set; the sound device
+    // joins it when the engine has one.
+    section.Buttons = std::make_unique<TZQButtonList2D>(engine_->Draw.get(), engine_->Font.get());
 }
 
 std::string TZQEngine2D::ReportCaption() const { return Cp1250ToUtf8(engine_->Caption); }
@@ -67,8 +68,7 @@ std::unique_ptr<EngineLink> EngineFactory2D::Create(const EngineSettings& settin
         return nullptr;
     }
     engine->Recording = settings.Capture;
-    // FONT SET: the engine's bitmap font set (settings.FontPackage, or the default font package
-    // when it is empty) is made and given to the engine here once it is part of the build.
+    engine->Font = TVTFont::CreateFontSet(engine->Draw.get(), settings.FontPackage);
     return std::make_unique<TZQEngine2D>(std::move(engine));
 }
 

@@ -4,10 +4,20 @@
 #include <memory>
 #include <string>
 
+#include "ddraw/Button.h"
 #include "ddraw/Engine.h"
 #include "script/EngineLink.h"
+#include "script/Records.h"
 
 namespace quarn {
+
+// A section's buttons under the 2D engine.
+class TZQButtonList2D final : public TZQButtons {
+public:
+    TZQButtonList2D(TVTDDraw* draw, TVTFont* font) : List(draw, 0, nullptr, font) {}
+    void Update() override { List.Update(false); }
+    TVTButtonList List;
+};
 
 class TZQEngine2D final : public EngineLink {
 public:

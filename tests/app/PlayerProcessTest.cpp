@@ -1,0 +1,167 @@
+// Runs the built player as a process on fixture scripts and checks exit codes and messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pack/PackageWriter.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int Code = -1;
+    std::string Err;
+};
+
+class PlayerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quarn-app-XXXXXX").string();
+        dir_ = mkdtemp(pattern.data());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    void Write(const std::string& name, const std::string& bytes) { std::ofstream(dir_ / name, std::ios::binary) << bytes; }
+
+    // Runs program (the player, or a link to it) in the test's directory.
+    Outcome Run(const std::string& args, const std::string& program = std::string(QUARN_BUILD_DIR) + "/quarn") {
+        const std::string command = "cd '" + dir_.string() + "' && '" + program + "' " + args + " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        Outcome o;
+        o.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(dir_ / "err.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        o.Err = text.str();
+        return o;
+    }
+
+    // A package holding raw entries (name, data).
+    void WritePackage(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
+        PackageWriter writer;
+        for (const auto& [entry, data] : entries) {
+            TVTResourceHeader header;
+            SetEntryName(header, entry);
+            header.Kind = 4;
+            writer.Add(header, std::vector<uint8_t>(data.begin(), data.end()), /*compress=*/true);
+        }
+        ASSERT_TRUE(writer.Write((dir_ / name).string()));
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PlayerProcessTest, LoadErrorsAreReportedAlikeByCheckAndByPlay) {
+    struct Case {
+        const char* script;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"// first\n\n[MENU\n", "Üzenet: Hibás szekciófej. Sor:3\n"},
+        {"CREATEENGINE(USESOFTWARE,320,200,Q,,NOFLIP,NOCAPTURE)\nFOO\n", "Üzenet: Ismeretlen parancs: FOO Sor:2\n"},
+        {"WAIT(10)\nENDPART\nCREATEVAR(A)\nCREATEVAR(A)\n", "Üzenet: Már létező változó: A Sor:4\n"},
+        {"[\xC1G]\n[\xC1G]\n", "Üzenet: Ez a szekció név már létezik: ÁG Sor:2\n"},
+        {"NOTHING\n$I loop.qrn\n", "Üzenet: Körkörös beillesztés: LOOP.QRN Sor:1\n"},
+        {"$I nothere.qrn\n", "Quarn: Cannot open file nothere.qrn\n"},
+        {"CREATEENGINE(USED3D,320,200,Q,,NOFLIP,NOCAPTURE)\n", nullptr},  // message checked below
+    };
+    Write("loop.qrn", "$I LOOP.QRN\n");
+    for (const auto& c : cases) {
+        Write("s.qrn", c.script);
+        for (const char* mode : {"--check", "--headless --frames 100"}) {
+            const Outcome o = Run(std::string(mode) + " s.qrn");
+            EXPECT_EQ(o.Code, 1) << c.script << mode;
+            if (c.line)
+                EXPECT_EQ(o.Err, c.line) << mode;
+            else
+                EXPECT_EQ(o.Err.rfind("Üzenet: Inicializálás hiba: ", 0), 0u) << o.Err;
+        }
+    }
+}
+
+TEST_F(PlayerProcessTest, ExitCodesOfTheEntry) {
+    struct Case {
+        const char* args;
+        int code;
+        const char* err;  // null: not checked
+    };
+    Write("ok.qrn", "CREATEVAR(A)\nWAIT(50)\nENDPART\nCREATEVAR(B)\nRETURN\nQUIT\n");
+    Write("call.qrn", "WAIT(50)\nCALL(nowhere)\n");
+    Write("bad.txt", "1 jump high\n");
+    const Case cases[] = {
+        {"--check ok.qrn", 0, ""},
+        {"--headless ok.qrn", 0, "Üzenet: Visszatérés (Return) hívás nélkül.\n"},
+        {"--headless --frames 100 call.qrn", 1, "Üzenet: Nem létező szekció: NOWHERE\n"},
+        {"--headless x.qrn", 1, "Üzenet: x.qrn script nem található.\n"},
+        {"--headless", 0, "Quarn: using: Quarn script.qrn\n"},
+        {"--no-such-option ok.qrn", 2, nullptr},
+        {"--headless --input bad.txt ok.qrn", 2, nullptr},
+        {"--version", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(c.args);
+        EXPECT_EQ(o.Code, c.code) << c.args << "\n" << o.Err;
+        if (c.err) {
+            EXPECT_EQ(o.Err, c.err) << c.args;
+        }
+    }
+}
+
+TEST_F(PlayerProcessTest, PackagedScriptIsNamedAfterThePlayerAsStarted) {
+    fs::create_symlink(fs::path(QUARN_BUILD_DIR) / "quarn", dir_ / "show");
+    const std::string show = (dir_ / "show").string();
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> entries;  // empty: no package file at all
+        const char* garbage;                                       // instead of a package
+        int code;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{{"other.qrn", "FOO\r\n"}, {"show.qrn", "CREATEVAR(A)\r\n\r\nFOO\r\n"}}, nullptr, 1,
+         "Üzenet: Ismeretlen parancs: FOO Sor:3\n"},
+        // Lines end at carriage returns only: this is one line, and a good one.
+        {{{"show.qrn", "CREATEVAR(A)\nFOO\n"}}, nullptr, 0, ""},
+        {{{"other.qrn", "QUIT\r\n"}}, nullptr, 1, "Quarn: Resource read error.\n"},
+        {{}, "not a package at all", 1, "Quarn: Resource open error.\n"},
+    };
+    for (const auto& c : cases) {
+        if (c.garbage)
+            Write("show.vtr", c.garbage);
+        else
+            WritePackage("show.vtr", c.entries);
+        const Outcome o = Run("--headless --frames 3", show);
+        EXPECT_EQ(o.Code, c.code) << o.Err;
+        EXPECT_EQ(o.Err, c.err);
+    }
+    // Without its package the player shows the usage message.
+    fs::remove(dir_ / "show.vtr");
+    const Outcome o = Run("--headless", show);
+    EXPECT_EQ(o.Code, 0);
+    EXPECT_EQ(o.Err, "Quarn: using: Quarn script.qrn\n");
+}
+
+TEST_F(PlayerProcessTest, CaptureRecordsEveryFrameOfTheDefaultEngine) {
+    Write("script.qrn", "CREATEVAR(A)\nSETVALUE(A,1)\n");
+    const Outcome o = Run("--headless --capture --frames 10 script.qrn");
+    EXPECT_EQ(o.Code, 0) << o.Err;
+    for (int n = 1; n <= 10; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Quarn%06d.bmp", n);
+        EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "Quarn000011.bmp"));
+}
+
+}  // namespace
+}  // namespace quarn
