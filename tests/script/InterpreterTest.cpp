@@ -381,6 +381,15 @@ TEST_F(InterpreterTest, OnlyAPlayedEndPartLoadsTheNextPart) {
     }
 }
 
+TEST_F(InterpreterTest, FailureEscapingPlayShowsTheReport) {
+    dir_.Write("p.qrn", "NOTHING\n");
+    h_.Engines.ThrowInLoop = true;
+    EXPECT_THROW(q().Run({"p.qrn", {}, {}}), PlayFailure);
+    ASSERT_EQ(h_.Messages.Shown.size(), 1u);
+    EXPECT_EQ(h_.Messages.Shown[0], std::make_pair(std::string("Quarn"), std::string(kUnknownFailure)));
+    EXPECT_TRUE(q().Sections.empty());
+}
+
 TEST_F(InterpreterTest, MissingScriptIsFatal) {
     try {
         q().Run({"x.qrn", {}, {}});

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ public:
     // Frames at a fixed step until a stop or quit request, or MaxFrames.
     void RunFrameLoop() override {
         ++Loops;
+        if (ThrowInLoop) throw std::runtime_error("disk full");
         for (int i = 0; i < MaxFrames && !StopFlag && !QuitPosted; ++i) {
             client_.FrameHook();
             Now += Step;
@@ -56,6 +58,7 @@ public:
     int MaxFrames = 20;
     int Loops = 0;
     int StartupTexts = 0;
+    bool ThrowInLoop = false;
     bool StopFlag = false;
     bool QuitPosted = false;
     bool CursorVisible = false;
@@ -77,12 +80,14 @@ public:
         }
         auto engine = std::make_unique<TestEngine>(client);
         engine->MaxFrames = MaxFrames;
+        engine->ThrowInLoop = ThrowInLoop;
         Last = engine.get();
         return engine;
     }
     std::vector<EngineSettings> Settings;
     std::string FailWith;
     int MaxFrames = 20;
+    bool ThrowInLoop = false;
     TestEngine* Last = nullptr;
 };
 
