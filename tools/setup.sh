@@ -15,7 +15,7 @@ packages=(
   # system text
   libfreetype-dev libfontconfig-dev
   # fonts the default font package and the system text are made from
-  fonts-liberation2 fonts-dejavu-core fonts-ecolier-court
+  fonts-liberation2 fonts-dejavu-core fonts-kaushanscript
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # real-window tests: X server, clicks, screenshots
