@@ -99,6 +99,9 @@ TEST_F(PlayerProcessTest, ExitCodesOfTheEntry) {
     Write("ok.qrn", "CREATEVAR(A)\nWAIT(50)\nENDPART\nCREATEVAR(B)\nRETURN\nQUIT\n");
     Write("call.qrn", "WAIT(50)\nCALL(nowhere)\n");
     Write("bad.txt", "1 jump high\n");
+    // Escape ends the process: the part after ENDPART, with its unknown command, is never loaded.
+    Write("esc.txt", "3 key escape\n");
+    Write("long.qrn", "WAIT(100000)\nENDPART\nFOO\n");
     const Case cases[] = {
         {"--check ok.qrn", 0, ""},
         {"--headless ok.qrn", 0, "Üzenet: Visszatérés (Return) hívás nélkül.\n"},
@@ -108,6 +111,7 @@ TEST_F(PlayerProcessTest, ExitCodesOfTheEntry) {
         {"--no-such-option ok.qrn", 2, nullptr},
         {"--headless --input bad.txt ok.qrn", 2, nullptr},
         {"--version", 0, ""},
+        {"--headless --input esc.txt long.qrn", 0, ""},
     };
     for (const auto& c : cases) {
         const Outcome o = Run(c.args);
