@@ -20,7 +20,7 @@ struct Avx2Vec {
     static T Or(T a, T b) { return _mm256_or_si256(a, b); }
     static T Add(T a, T b) { return _mm256_add_epi16(a, b); }
     static T Sub(T a, T b) { return _mm256_sub_epi16(a, b); }
-    static T MulLo(T a, T b) { return _mm256_mullo_epi16(a, b); }
+    static T MulHi(T a, T b) { return _mm256_mulhi_epu16(a, b); }
     template <int N>
     static T Shr(T a) { return _mm256_srli_epi16(a, N); }
     template <int N>

@@ -72,7 +72,7 @@ struct PortableVec {
     static T Or(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x | y; }); }
     static T Add(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x + y; }); }
     static T Sub(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x - y; }); }
-    static T MulLo(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x * y; }); }
+    static T MulHi(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x * y >> 16; }); }
     template <int N>
     static T Shr(T a) { return Map(a, a, [](uint32_t x, uint32_t) { return x >> N; }); }
     template <int N>

@@ -19,7 +19,7 @@ struct Sse2Vec {
     static T Or(T a, T b) { return _mm_or_si128(a, b); }
     static T Add(T a, T b) { return _mm_add_epi16(a, b); }
     static T Sub(T a, T b) { return _mm_sub_epi16(a, b); }
-    static T MulLo(T a, T b) { return _mm_mullo_epi16(a, b); }
+    static T MulHi(T a, T b) { return _mm_mulhi_epu16(a, b); }
     template <int N>
     static T Shr(T a) { return _mm_srli_epi16(a, N); }
     template <int N>

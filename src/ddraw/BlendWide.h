@@ -2,7 +2,7 @@
 // The wide kernels' algorithm, written once over a vector of 16-bit lanes V. Each instruction-set
 // file instantiates it with its own V (in an unnamed namespace, so code built for one instruction
 // set is never shared with another file). V provides:
-//   Lanes (16-bit lanes), Load/Store (unaligned), Splat, And, Or, Add, Sub, MulLo,
+//   Lanes (16-bit lanes), Load/Store (unaligned), Splat, And, Or, Add, Sub, MulHi (unsigned high half),
 //   Shr<N>, Shl<N>, Zero16 and Zero32 (all-ones lanes where the 16- or 32-bit value is 0),
 //   Select(mask, a, b) (a where mask is set, else b).
 #include <cstdint>
@@ -11,31 +11,41 @@
 
 namespace quarn::blend::wide {
 
+// Each channel's term floor(A * t / 256), t = s - d + 64 in 1..127, is one unsigned high-half
+// multiply by A << 8. Blue and green stay in place (green's t scaled by 32 still fits 16 bits, and
+// clearing the low five bits of floor(32 t A / 256) leaves 32 floor(t A / 256)); red is shifted
+// down first. The terms then add to the whole destination pixel: every channel's result lies in
+// its range, so the sum carries between channels exactly as the finished pixel does.
 template <class V, Layout L>
-inline typename V::T BlendGroup(typename V::T s, typename V::T d, typename V::T a, typename V::T corr) {
+inline typename V::T BlendGroup(typename V::T s, typename V::T d, typename V::T a8, typename V::T corr) {
     using T = typename V::T;
-    constexpr int greenBits = L == Layout::Rgb565 ? 6 : 5;
     constexpr int redShift = L == Layout::Rgb565 ? 11 : 10;
+    constexpr uint16_t greenMask = L == Layout::Rgb565 ? 0x07E0 : 0x03E0;
+    if constexpr (L == Layout::Rgb555) {
+        s = V::And(s, V::Splat(0x7FFF));
+        d = V::And(d, V::Splat(0x7FFF));
+    }
     const T bias = V::Splat(64);
     const T mask5 = V::Splat(0x1F);
-    const T maskG = V::Splat((1u << greenBits) - 1);
-    auto channel = [&](T sc, T dc) { return V::Sub(V::Add(dc, V::template Shr<8>(V::MulLo(V::Sub(V::Add(sc, bias), dc), a))), corr); };
-    const T b = channel(V::And(s, mask5), V::And(d, mask5));
-    const T g = channel(V::And(V::template Shr<5>(s), maskG), V::And(V::template Shr<5>(d), maskG));
-    const T r = channel(V::And(V::template Shr<redShift>(s), mask5), V::And(V::template Shr<redShift>(d), mask5));
-    return V::Or(b, V::Or(V::template Shl<5>(g), V::template Shl<redShift>(r)));
+    const T maskG = V::Splat(greenMask);
+    const T b = V::MulHi(V::Sub(V::Or(V::And(s, mask5), bias), V::And(d, mask5)), a8);
+    const T g = V::And(V::MulHi(V::Sub(V::Or(V::And(s, maskG), V::Splat(64 << 5)), V::And(d, maskG)), a8),
+                       V::Splat(0xFFE0));
+    const T r = V::MulHi(V::Sub(V::Or(V::template Shr<redShift>(s), bias), V::template Shr<redShift>(d)), a8);
+    return V::Sub(V::Add(V::Add(d, b), V::Add(g, V::template Shl<redShift>(r))), corr);
 }
 
 template <class V, Layout L>
 inline void BlendRowAs(uint16_t* dst, const uint16_t* src, int count, int alpha, bool keyed) {
     using T = typename V::T;
-    const T a = V::Splat(uint16_t(alpha));
-    const T corr = V::Splat(uint16_t(alpha / 4));
+    constexpr int redShift = L == Layout::Rgb565 ? 11 : 10;
+    const T a8 = V::Splat(uint16_t(alpha << 8));
+    const T corr = V::Splat(uint16_t((alpha / 4) * (1 + (1 << 5) + (1 << redShift))));
     int i = 0;
     for (; i + V::Lanes <= count; i += V::Lanes) {
         const T s = V::Load(src + i);
         const T d = V::Load(dst + i);
-        T out = BlendGroup<V, L>(s, d, a, corr);
+        T out = BlendGroup<V, L>(s, d, a8, corr);
         if (keyed) out = V::Select(V::Zero16(s), d, out);
         V::Store(dst + i, out);
     }

@@ -319,13 +319,20 @@ void TVTSprite::ScaleKeyed(int32_t w, int32_t h) const {
     const int32_t y0 = std::max(0, -Y), y1 = std::min(h, t.Height - Y);
     if (x0 >= x1 || y0 >= y1) return;
     std::vector<int32_t> column(size_t(x1 - x0));
-    for (int32_t i = x0; i < x1; ++i) column[i - x0] = int32_t(i * stepX >> 16);
+    for (int32_t i = x0; i < x1; ++i) column[size_t(i - x0)] = int32_t(i * stepX >> 16);
+    // Each source row is sampled once into a scaled row, which the keyed row copy then draws.
+    std::vector<uint16_t> scaled(column.size());
     const auto* pixels = reinterpret_cast<const uint16_t*>(pixels_);
+    const blend::KeyCopy16Fn keyCopy = blend::WideKernels().KeyCopy16;
+    int64_t sampledRow = -1;
     for (int32_t j = y0; j < y1; ++j) {
-        const uint16_t* src = pixels + size_t(j * stepY >> 16) * Width;
-        auto* dst = reinterpret_cast<uint16_t*>(t.At(X + x0, Y + j));
-        for (size_t k = 0; k < column.size(); ++k)
-            if (const uint16_t p = src[column[k]]) dst[k] = p;
+        const int64_t sourceRow = j * stepY >> 16;
+        if (sourceRow != sampledRow) {
+            const uint16_t* src = pixels + size_t(sourceRow) * Width;
+            for (size_t k = 0; k < column.size(); ++k) scaled[k] = src[column[k]];
+            sampledRow = sourceRow;
+        }
+        keyCopy(reinterpret_cast<uint16_t*>(t.At(X + x0, Y + j)), scaled.data(), int(scaled.size()));
     }
 }
 
