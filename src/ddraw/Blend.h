@@ -27,7 +27,8 @@ struct Kernels {
     KeyCopy32Fn KeyCopy32;
 };
 
-// Plain C++ written in fixed groups of lanes, for vector units without intrinsics of ours.
+// Branch-free plain C++ loops that the compiler vectorizes, for vector units without intrinsics
+// of ours (the blend is the one-pixel path's loop).
 const Kernels& PortableKernels();
 // Null when this build lacks them; usable only where the CPU has the instruction set.
 const Kernels* Sse2Kernels();

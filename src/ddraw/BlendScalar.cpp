@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "ddraw/Blend.h"
-#include "ddraw/BlendWide.h"
 #include "platform/CpuFeatures.h"
 
 namespace quarn::blend {
@@ -17,14 +16,15 @@ constexpr ChannelLayout LayoutOf(Layout layout) {
     return layout == Layout::Rgb565 ? ChannelLayout{11, 0x3F} : ChannelLayout{10, 0x1F};
 }
 
-inline uint32_t BlendChannel(uint32_t s, uint32_t d, uint32_t a) {
-    return d + ((s + 64 - d) * a >> 8) - (a >> 2);
+// In 16-bit arithmetic throughout (A * 127 fits), so that loops of it vectorize lane for lane.
+inline uint16_t BlendChannel(uint16_t s, uint16_t d, uint16_t a) {
+    return uint16_t(d + (uint16_t((s + 64 - d) * a) >> 8) - (a >> 2));
 }
 
-inline uint16_t BlendPixel(uint32_t s, uint32_t d, uint32_t a, ChannelLayout c) {
-    const uint32_t b = BlendChannel(s & 0x1F, d & 0x1F, a);
-    const uint32_t g = BlendChannel(s >> 5 & c.GreenMask, d >> 5 & c.GreenMask, a);
-    const uint32_t r = BlendChannel(s >> c.RedShift & 0x1F, d >> c.RedShift & 0x1F, a);
+inline uint16_t BlendPixel(uint16_t s, uint16_t d, uint16_t a, ChannelLayout c) {
+    const uint16_t b = BlendChannel(s & 0x1F, d & 0x1F, a);
+    const uint16_t g = BlendChannel(uint16_t(s >> 5 & c.GreenMask), uint16_t(d >> 5 & c.GreenMask), a);
+    const uint16_t r = BlendChannel(uint16_t(s >> c.RedShift & 0x1F), uint16_t(d >> c.RedShift & 0x1F), a);
     return uint16_t(b | g << 5 | r << c.RedShift);
 }
 
@@ -44,60 +44,31 @@ inline uint32_t BlendPair(uint32_t s, uint32_t d, uint32_t a, ChannelLayout c) {
     return b | g << 5 | r << c.RedShift;
 }
 
-// Eight 16-bit lanes in plain C++: the compiler turns each loop into one vector operation where
-// the CPU has a vector unit.
-struct PortableVec {
-    struct T {
-        uint16_t v[8];
-    };
-    static constexpr int Lanes = 8;
-    template <class F>
-    static T Map(const T& a, const T& b, F f) {
-        T r;
-        for (int i = 0; i < Lanes; ++i) r.v[i] = uint16_t(f(a.v[i], b.v[i]));
-        return r;
+// Branch-free loops that the compiler turns into vector code wherever the CPU has a vector unit:
+// they serve as the portable wide kernels as well as the one-pixel path.
+template <Layout L, bool Keyed>
+void BlendLoop(uint16_t* dst, const uint16_t* src, int count, uint16_t a) {
+    constexpr ChannelLayout c = LayoutOf(L);
+    for (int i = 0; i < count; ++i) {
+        const uint16_t s = src[i], d = dst[i];
+        const uint16_t out = BlendPixel(s, d, a, c);
+        dst[i] = Keyed && s == 0 ? d : out;
     }
-    static T Load(const uint16_t* p) {
-        T r;
-        std::memcpy(r.v, p, sizeof r.v);
-        return r;
-    }
-    static void Store(uint16_t* p, const T& x) { std::memcpy(p, x.v, sizeof x.v); }
-    static T Splat(uint16_t x) {
-        T r;
-        for (auto& e : r.v) e = x;
-        return r;
-    }
-    static T And(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x & y; }); }
-    static T Or(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x | y; }); }
-    static T Add(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x + y; }); }
-    static T Sub(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x - y; }); }
-    static T MulHi(T a, T b) { return Map(a, b, [](uint32_t x, uint32_t y) { return x * y >> 16; }); }
-    template <int N>
-    static T Shr(T a) { return Map(a, a, [](uint32_t x, uint32_t) { return x >> N; }); }
-    template <int N>
-    static T Shl(T a) { return Map(a, a, [](uint32_t x, uint32_t) { return x << N; }); }
-    static T Zero16(T a) { return Map(a, a, [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFF : 0; }); }
-    static T Zero32(T a) {
-        T r;
-        for (int i = 0; i < Lanes; i += 2) r.v[i] = r.v[i + 1] = (a.v[i] | a.v[i + 1]) == 0 ? 0xFFFF : 0;
-        return r;
-    }
-    static T Select(T m, T a, T b) {
-        T r;
-        for (int i = 0; i < Lanes; ++i) r.v[i] = uint16_t((m.v[i] & a.v[i]) | (~m.v[i] & b.v[i]));
-        return r;
-    }
-};
+}
+
+template <typename P>
+void KeyCopyLoop(P* dst, const P* src, int count) {
+    for (int i = 0; i < count; ++i) dst[i] = src[i] != 0 ? src[i] : dst[i];
+}
 
 }  // namespace
 
 void BlendRowPerPixel(uint16_t* dst, const uint16_t* src, int count, int alpha, Layout layout, bool keyed) {
-    const ChannelLayout c = LayoutOf(layout);
-    for (int i = 0; i < count; ++i) {
-        if (keyed && src[i] == 0) continue;
-        dst[i] = BlendPixel(src[i], dst[i], uint32_t(alpha), c);
-    }
+    const uint16_t a = uint16_t(alpha);
+    if (layout == Layout::Rgb565)
+        keyed ? BlendLoop<Layout::Rgb565, true>(dst, src, count, a) : BlendLoop<Layout::Rgb565, false>(dst, src, count, a);
+    else
+        keyed ? BlendLoop<Layout::Rgb555, true>(dst, src, count, a) : BlendLoop<Layout::Rgb555, false>(dst, src, count, a);
 }
 
 void BlendRowPairs(uint16_t* dst, const uint16_t* src, int count, int alpha, Layout layout, bool keyed) {
@@ -115,7 +86,7 @@ void BlendRowPairs(uint16_t* dst, const uint16_t* src, int count, int alpha, Lay
 }
 
 const Kernels& PortableKernels() {
-    static constexpr Kernels kernels = wide::MakeKernels<PortableVec>("portable");
+    static constexpr Kernels kernels = {"portable", &BlendRowPerPixel, &KeyCopyLoop<uint16_t>, &KeyCopyLoop<uint32_t>};
     return kernels;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The wide kernels' algorithm, written once over a vector of 16-bit lanes V. Each instruction-set
+// The intrinsic kernels' algorithm, written once over a vector of 16-bit lanes V. Each instruction-set
 // file instantiates it with its own V (in an unnamed namespace, so code built for one instruction
 // set is never shared with another file). V provides:
 //   Lanes (16-bit lanes), Load/Store (unaligned), Splat, And, Or, Add, Sub, MulHi (unsigned high half),
