@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 #include "BlendReference.h"
 #include "SpriteFixture.h"
@@ -13,32 +14,43 @@ namespace {
 constexpr int32_t kW = 64, kH = 48;
 
 TEST(SpriteLoad, KindIsChosenByTheUpperCasedName) {
+    enum class Written { Raw, Bmp, Jpeg };
     struct Case {
         const char* name;
-        bool raw;     // written as a raw sprite file
+        Written written;
         bool loaded;
+        int32_t width;
     } cases[] = {
-        {"title.spr", true, true},
-        {"a.SPR.bmp", true, true},   // ".SPR" is looked for first
-        {"x.Spr.old", true, true},   // anywhere in the name
-        {"pic.bmp", false, true},
-        {"pic.BMP.txt", false, true},
-        {"notes.txt", true, false},  // none of the three: a load error
+        {"title.spr", Written::Raw, true, 2},
+        {"a.SPR.bmp", Written::Raw, true, 2},   // ".SPR" is looked for first
+        {"x.Spr.old", Written::Raw, true, 2},   // anywhere in the name
+        {"pic.bmp", Written::Bmp, true, 2},
+        {"pic.BMP.txt", Written::Bmp, true, 2},
+        {"photo.JPG", Written::Jpeg, true, 16},
+        {"photo.jpg.bmp", Written::Jpeg, true, 16},  // ".JPG" before ".BMP"
+        {"notes.txt", Written::Raw, false, 0},  // none of the three: a load error
     };
     Screen screen(kW, kH, 16);
     TempDir dir;
     const uint8_t bgr[6] = {8, 128, 255, 0, 0, 0};  // (R 255, G 128, B 8) and black
+    const std::string jpeg = std::string(QUARN_SOURCE_DIR) + "/tests/data/media/flat-red-16x8.jpg";
     for (const Case& c : cases) {
-        if (c.raw)
-            WriteSpr(c.name, 2, 1, 2, {0x1234, 0x0001});
-        else
-            ASSERT_TRUE(WriteBmp24(c.name, 2, 1, bgr));
+        switch (c.written) {
+            case Written::Raw: WriteSpr(c.name, 2, 1, 2, {0x1234, 0x0001}); break;
+            case Written::Bmp: ASSERT_TRUE(WriteBmp24(c.name, 2, 1, bgr)); break;
+            case Written::Jpeg: std::filesystem::copy_file(jpeg, c.name); break;
+        }
         TVTSprite sprite(&screen.Draw);
         EXPECT_EQ(sprite.LoadFromFile(c.name), c.loaded) << c.name;
         EXPECT_EQ(sprite.Loaded, c.loaded) << c.name;
         if (!c.loaded) continue;
-        EXPECT_EQ(sprite.Width, 2) << c.name;
-        EXPECT_EQ(sprite.GetPixel(0, 0), c.raw ? 0x1234u : 0xFC01u) << c.name;
+        EXPECT_EQ(sprite.Width, c.width) << c.name;
+        const uint32_t p = sprite.GetPixel(0, 0);
+        switch (c.written) {
+            case Written::Raw: EXPECT_EQ(p, 0x1234u) << c.name; break;
+            case Written::Bmp: EXPECT_EQ(p, 0xFC01u) << c.name; break;
+            case Written::Jpeg: EXPECT_GE(p >> 11, 29u) << c.name; break;  // red, within the codec's rounding
+        }
     }
 }
 
