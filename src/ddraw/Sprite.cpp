@@ -28,15 +28,22 @@ struct Span {
     int32_t W, H;
 };
 
-bool VisiblePart(int32_t x, int32_t y, int32_t w, int32_t h, int32_t clipLeft, int32_t clipTop,
-                 int32_t clipRight, int32_t clipBottom, const SurfaceView& target, Span& v) {
-    const int32_t left = std::max({x, clipLeft, 0});
-    const int32_t top = std::max({y, clipTop, 0});
-    const int32_t right = std::min({x + w - 1, clipRight, target.Width - 1});
-    const int32_t bottom = std::min({y + h - 1, clipBottom, target.Height - 1});
+bool VisiblePart(int64_t x, int64_t y, int64_t w, int64_t h, int64_t clipLeft, int64_t clipTop,
+                 int64_t clipRight, int64_t clipBottom, const SurfaceView& target, Span& v) {
+    const int64_t left = std::max({x, clipLeft, int64_t(0)});
+    const int64_t top = std::max({y, clipTop, int64_t(0)});
+    const int64_t right = std::min({x + w - 1, clipRight, int64_t(target.Width) - 1});
+    const int64_t bottom = std::min({y + h - 1, clipBottom, int64_t(target.Height) - 1});
     if (left > right || top > bottom) return false;
-    v = {left, top, left - x, top - y, right - left + 1, bottom - top + 1};
+    v = {int32_t(left), int32_t(top), int32_t(left - x), int32_t(top - y), int32_t(right - left + 1),
+         int32_t(bottom - top + 1)};
     return true;
+}
+
+// Positions this far out cannot show anything, and arithmetic on them could overflow.
+bool FarAway(int32_t x, int32_t y) {
+    constexpr int32_t kLimit = 1 << 30;
+    return x <= -kLimit || x >= kLimit || y <= -kLimit || y >= kLimit;
 }
 
 void KeyCopyRow(uint8_t* dst, const uint8_t* src, int32_t count, int bytesPerPixel) {
@@ -253,11 +260,11 @@ void TVTSprite::FreeFrames() {
 bool TVTSprite::Layout555() const { return Draw->BitsPerPixel == 15 || Draw->Is555; }
 
 bool TVTSprite::WhollyOutside(int32_t w, int32_t h) const {
-    return ClipLeft >= X + w || ClipRight < X || ClipTop >= Y + h || ClipBottom < Y;
+    return FarAway(X, Y) || ClipLeft >= int64_t(X) + w || ClipRight < X || ClipTop >= int64_t(Y) + h || ClipBottom < Y;
 }
 
 bool TVTSprite::WhollyInside(int32_t w, int32_t h) const {
-    return X >= ClipLeft && X + w - 1 < ClipRight && Y >= ClipTop && Y + h - 1 < ClipBottom;
+    return X >= ClipLeft && int64_t(X) + w - 1 < ClipRight && Y >= ClipTop && int64_t(Y) + h - 1 < ClipBottom;
 }
 
 void TVTSprite::DrawSprite() { Blit(Mode::Keyed); }
@@ -347,7 +354,7 @@ void TVTSprite::PutScaled(int32_t w, int32_t h) {
 }
 
 void TVTSprite::DrawRect(const TRect& srcRect) {
-    if (!Visible || !pixels_) return;
+    if (!Visible || !pixels_ || FarAway(X, Y)) return;
     TRect s = srcRect;
     // A rectangle reaching beyond the picture (a glyph past a sheet's edge) draws nothing.
     if (s.Left < 0 || s.Top < 0 || s.Right > Width || s.Bottom > Height || s.Left >= s.Right || s.Top >= s.Bottom)

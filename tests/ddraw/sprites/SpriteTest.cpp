@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <filesystem>
 
 #include "BlendReference.h"
@@ -257,6 +258,26 @@ TEST(SpriteDraw, HiddenOrTransparentDrawsNothing) {
         sprite->DrawScaled(8, 8);
         EXPECT_EQ(screen.At(0, 0), c.scaledKeyedDraws ? 1u : 0x2222u) << c.visible << " " << c.alpha;
     }
+}
+
+TEST(SpriteDraw, FarPositionsDrawNothing) {
+    Screen screen(kW, kH, 16);
+    TempDir dir;
+    auto sprite = MakeSprite(screen.Draw, dir, 4, 4, Numbered(4, 4));
+    const int32_t far[] = {INT32_MIN, INT32_MAX, -(1 << 30), 1 << 30};
+    for (int32_t x : far)
+        for (int32_t y : {0, x}) {
+            screen.Fill(0x2222);
+            sprite->X = x;
+            sprite->Y = y;
+            sprite->DrawSprite();
+            sprite->PutSprite();
+            sprite->DrawScaled(8, 8);
+            sprite->PutScaled(8, 8);
+            sprite->DrawRect({0, 0, 4, 4});
+            for (int32_t row = 0; row < kH; ++row)
+                ASSERT_EQ(screen.Row(row), std::vector<uint32_t>(kW, 0x2222)) << x << "," << y;
+        }
 }
 
 // Blending through the sprite: the path follows HasMMX and visibility; the colours follow the
