@@ -1,34 +1,168 @@
 #include "script/Controls.h"
 
-#include "script/Messages.h"
+#include <algorithm>
+#include <vector>
+
+#include "ddraw/DDraw.h"
+#include "ddraw/DrawTarget.h"
+#include "ddraw/Engine.h"
+#include "ddraw/Sprite.h"
+#include "script/Button.h"
+#include "script/Effects.h"
+#include "script/Engine2D.h"
+#include "script/Image.h"
+#include "script/Keywords.h"
 #include "script/Params.h"
 #include "script/Quarn.h"
+#include "script/Text.h"
 
-// The controls (images, backgrounds, buttons, texts, animations, sounds, 3D objects) and the timed
-// effects are built in their own pieces of work; until a kind exists, a script that creates it
-// stops with a message naming the command, so nothing is silently left out.
 namespace quarn {
 
+TVTEngine& TZQControls::Engine2D(const char* command) const {
+    TVTEngine* engine = quarn_.Engine->As2D();
+    if (!engine) throw LineError(std::string("Control kind not available on this engine: ") + command);
+    return *engine;
+}
+
 std::unique_ptr<TZQControlObject> TZQControls::Create(const ControlSpec& spec) {
+    TZQSection& section = *quarn_.CurrentSection;
+    if (const auto* s = std::get_if<BackgroundSpec>(&spec)) {
+        LoadBackground(section, s->Package, s->Image);
+        return nullptr;
+    }
+    if (const auto* s = std::get_if<ImageSpec>(&spec))
+        return std::make_unique<TZQImage>(quarn_, *Engine2D("CREATEIMAGE").Draw, *s);
+    if (const auto* s = std::get_if<ButtonSpec>(&spec)) {
+        Engine2D("CREATEBUTTON");
+        // A section made before the engine has no button list yet: it gets its own.
+        if (!section.Buttons) quarn_.Engine->PrepareSection(section);
+        auto& list = dynamic_cast<TZQButtonList2D&>(*section.Buttons).List;
+        return std::make_unique<TZQButton>(quarn_, list, *s);
+    }
+    if (const auto* s = std::get_if<TextSpec>(&spec)) {
+        TVTEngine& engine = Engine2D("CREATETEXT");
+        return std::make_unique<TZQText>(quarn_, *engine.Draw, *engine.Font, *s);
+    }
     throw LineError("Control kind not available yet: " + std::string(SpecCommand(spec)));
 }
 
-void TZQControls::Play(TZQEffect&) {}
+void TZQControls::Play(TZQEffect& command) {
+    TZQControlObject* control = command.Control;
+    switch (command.Code) {
+        case kSetImagePos:
+        case kShowImage:
+            if (auto* image = dynamic_cast<TZQImage*>(control)) {
+                image->Show(command.Params, command.Code == kSetImagePos);
+                command.Waiting = false;
+                quarn_.Dirty = true;
+            }
+            break;
+        case kSetImageAnim:
+            if (auto* image = dynamic_cast<TZQImage*>(control)) {
+                image->SetAnim(command.Params);
+                quarn_.HasAnimatedImage = true;
+                quarn_.Dirty = true;
+            }
+            break;
+        case kSetButton:
+            // Shows at the next redraw: SETBUTTON does not ask for one.
+            if (auto* button = dynamic_cast<TZQButton*>(control)) {
+                button->Set(command.Params);
+                command.Waiting = false;
+            }
+            break;
+        case kShowText:
+            if (auto* text = dynamic_cast<TZQText*>(control)) {
+                std::string params = command.Params;
+                text->Visible = RunFlag(params);
+                quarn_.Dirty = true;
+            }
+            break;
+        default:
+            break;
+    }
+}
 
-void TZQControls::StepEffect(TZQEffect&) {}
+void TZQControls::StepEffect(TZQEffect& command) { quarn::StepEffect(quarn_, command); }
 
 bool TZQControls::BeforePosition(TZQEffect&, TZQKind, int32_t) { return false; }
 
-void TZQControls::LoadBackground(TZQSection&, const std::string&, const std::string&) {}
+void TZQControls::LoadBackground(TZQSection& section, const std::string& package, const std::string& image) {
+    if (TVTEngine* engine = quarn_.Engine->As2D()) {
+        TVTDDraw& draw = *engine->Draw;
+        {
+            TVTSprite sprite(&draw);
+            if (!package.empty())
+                sprite.LoadFromPackage(package, image, false);
+            else
+                sprite.LoadFromFile(image);
+            DrawTargetScope background(draw.BackgroundDesc);
+            sprite.PutSprite();
+        }
+        draw.RestoreBackground(0, 0, draw.Width, draw.Height);
+    }
+    section.ClearColour = 0;
+    section.BackgroundPackage = package;
+    section.BackgroundImage = image;
+    AfterBackground(section);
+}
 
-void TZQControls::Clear(TZQSection&, uint32_t) {}
+void TZQControls::Clear(TZQSection& section, uint32_t colour) {
+    if (TVTEngine* engine = quarn_.Engine->As2D()) {
+        TVTDDraw& draw = *engine->Draw;
+        {
+            DrawTargetScope background(draw.BackgroundDesc);
+            draw.FillTarget(colour);
+        }
+        draw.RestoreBackground(0, 0, draw.Width, draw.Height);
+    }
+    section.BackgroundImage.clear();
+    section.ClearColour = colour;
+    AfterBackground(section);
+}
 
-bool TZQControls::HasAnimatedImage(const TZQSection&) const { return false; }
+void TZQControls::AfterBackground(TZQSection& section) {
+    quarn_.Dirty = true;
+    if (&section != &quarn_.MainSection()) quarn_.RestoreOnReturn = true;
+}
 
-bool TZQControls::ButtonStatesChanged(TZQSection&) { return false; }
+bool TZQControls::HasAnimatedImage(const TZQSection& section) const {
+    return std::any_of(section.Controls.begin(), section.Controls.end(), [](const auto& c) {
+        const auto* image = dynamic_cast<const TZQImage*>(c->Control.get());
+        return image && image->Animated();
+    });
+}
 
-void TZQControls::ErasePass() {}
+bool TZQControls::ButtonStatesChanged(TZQSection& section) {
+    for (const auto& c : section.Controls)
+        if (auto* button = dynamic_cast<TZQButton*>(c->Control.get()); button && button->StateChanged()) return true;
+    return false;
+}
 
-void TZQControls::DrawPass() {}
+template <class F>
+void TZQControls::ForShownSections(F visit) {
+    // Caller links can form a cycle: the walk ends at a section it has already visited.
+    std::vector<TZQSection*> visited;
+    for (TZQSection* s = quarn_.CurrentSection; s && std::find(visited.begin(), visited.end(), s) == visited.end();
+         s = s->ShowCallerControls ? s->Caller : nullptr) {
+        visited.push_back(s);
+        visit(*s);
+    }
+}
+
+void TZQControls::ErasePass() {
+    ForShownSections([](TZQSection& s) {
+        for (const auto& c : s.Controls)
+            if (c->Control) c->Control->Erase();
+    });
+}
+
+void TZQControls::DrawPass() {
+    ForShownSections([](TZQSection& s) {
+        if (s.Buttons) s.Buttons->Draw();
+        for (const auto& c : s.Controls)
+            if (c->Control) c->Control->Paint();
+    });
+}
 
 }  // namespace quarn

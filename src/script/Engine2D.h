@@ -16,6 +16,7 @@ class TZQButtonList2D final : public TZQButtons {
 public:
     TZQButtonList2D(TVTDDraw* draw, TVTFont* font) : List(draw, 0, nullptr, font) {}
     void Update() override { List.Update(false); }
+    void Draw() override { List.DrawButtons(); }
     TVTButtonList List;
 };
 
@@ -26,6 +27,7 @@ public:
     TVTEngine& Engine2D() const { return *engine_; }
 
     bool Is2D() const override { return true; }
+    TVTEngine* As2D() const override { return engine_.get(); }
     uint32_t Time() const override { return static_cast<uint32_t>(engine_->Time); }
     void RunFrameLoop() override { engine_->Run(); }
     bool StopRequested() const override { return engine_->StopRequested; }

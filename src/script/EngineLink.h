@@ -8,6 +8,7 @@
 namespace quarn {
 
 struct TZQSection;
+class TVTEngine;
 
 struct EngineSettings {
     bool UseDirect3D = false;
@@ -31,6 +32,8 @@ public:
     virtual ~EngineLink() = default;
 
     virtual bool Is2D() const = 0;
+    // The 2D engine that the controls draw with; null for an engine without one.
+    virtual TVTEngine* As2D() const { return nullptr; }
     // The engine clock in milliseconds; every wait and effect measures time with it.
     virtual uint32_t Time() const = 0;
 

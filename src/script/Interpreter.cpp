@@ -240,7 +240,12 @@ void TZQInterpreter::EnterSection(const std::string& name, bool jump) {
     if (!jump) quarn_.ReturnStack.push_back(quarn_.CurrentSection);
     found->Caller = quarn_.CurrentSection;
     quarn_.CurrentSection = found;
-    for (const auto& c : found->Commands) c->Waiting = c->Active = c->Started = false;
+    for (const auto& c : found->Commands) {
+        // An effect stopped while it ran gives its control back, so that later effects and
+        // WAITFOR on the control are not held for ever.
+        if (IsEffect(c->Code) && c->Active && c->Started && c->Control) c->Control->ReleaseBusy();
+        c->Waiting = c->Active = c->Started = false;
+    }
     quarn_.HasAnimatedImage = quarn_.Controls.HasAnimatedImage(*found);
 }
 

@@ -17,6 +17,13 @@ public:
     virtual ~TZQControlObject() = default;
     // WAITFOR: an effect runs on the control, or its player plays.
     virtual bool Busy() const { return false; }
+    // The effect that held the control's Busy flag was stopped before its end (its section was
+    // entered again), so the control takes effects again.
+    virtual void ReleaseBusy() {}
+    // The erase and draw passes: restore the background where the control was last drawn, and
+    // draw it where it is now.
+    virtual void Erase() {}
+    virtual void Paint() {}
     // For a button control: the target section when `button` is this control's button, else null.
     virtual const std::string* ButtonTarget(const void* button) const {
         (void)button;
@@ -36,6 +43,8 @@ public:
     virtual ~TZQButtons() = default;
     // Hover, press and click for this frame, without drawing; clicks reach the click handler.
     virtual void Update() = 0;
+    // Draws every visible button with its current picture (the draw pass).
+    virtual void Draw() = 0;
 };
 
 struct TZQEffect {

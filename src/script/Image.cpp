@@ -1,0 +1,113 @@
+#include "script/Image.h"
+
+#include "script/Params.h"
+#include "script/Quarn.h"
+
+namespace quarn {
+
+TZQImage::TZQImage(TQuarn& owner, TVTDDraw& draw, const ImageSpec& spec)
+    : Transparent(spec.Transparent),
+      MustClear(spec.MustClear),
+      ImageName(spec.Image),
+      Owner(owner),
+      Sprite2D(std::make_unique<TVTSprite>(&draw)) {
+    if (!spec.Package.empty())
+        Sprite2D->LoadFromPackage(spec.Package, spec.Image, true);
+    else
+        Sprite2D->LoadFromFile(spec.Image);
+    Sprite2D->Alpha = 255;
+    Sprite2D->X = spec.X;
+    Sprite2D->Y = spec.Y;
+    Sprite2D->Visible = spec.Visible;
+    Width = Sprite2D->Width;
+    Height = Sprite2D->Height;
+}
+
+void TZQImage::Show(std::string params, bool withPosition) {
+    if (withPosition) {
+        Sprite2D->X = Owner.RunInt(params);
+        Sprite2D->Y = Owner.RunInt(params);
+    }
+    Sprite2D->Visible = RunFlag(params);
+    // An empty alpha keeps the alpha; one that does not convert is opaque.
+    const std::string alpha = RunParam(params);
+    if (!alpha.empty()) Sprite2D->Alpha = ParseScriptInt(alpha).value_or(255);
+}
+
+void TZQImage::SetAnim(std::string params) {
+    const int32_t frameWidth = Owner.RunInt(params);
+    const int32_t frameHeight = Owner.RunInt(params);
+    const int32_t interval = Owner.RunInt(params);
+    const bool stopAtEnd = RunFlag(params);
+    const bool pingPong = RunFlag(params);
+    Sprite2D->SetFrames(frameWidth, frameHeight, interval, true);
+    Sprite2D->StopAtEnd = stopAtEnd;
+    Sprite2D->PingPong = pingPong;
+    Width = Sprite2D->Width;
+    Height = Sprite2D->Height;
+}
+
+bool TZQImage::MoveTo(int32_t x, int32_t y) {
+    if (x == Sprite2D->X && y == Sprite2D->Y) return false;
+    Sprite2D->X = x;
+    Sprite2D->Y = y;
+    return true;
+}
+
+bool TZQImage::ResizeTo(int32_t width, int32_t height) {
+    if (width == Width && height == Height) return false;
+    Width = width;
+    Height = height;
+    return true;
+}
+
+bool TZQImage::SetAlpha(int32_t alpha) {
+    if (alpha == Sprite2D->Alpha) return false;
+    Sprite2D->Alpha = alpha;
+    return true;
+}
+
+bool TZQImage::StepAlpha(int32_t alpha) {
+    if (alpha == Sprite2D->Alpha) return false;
+    // Only blended alphas (1 to 254) lose bit 1: a negative alpha masked the same way would
+    // become a visible one.
+    Sprite2D->Alpha = alpha > 0 && alpha < 255 ? (alpha & 253) : alpha;
+    return true;
+}
+
+void TZQImage::Paint() {
+    TVTSprite& s = *Sprite2D;
+    if (!s.Visible) return;
+    LastX = s.X;
+    LastY = s.Y;
+    LastWidth = Width;
+    LastHeight = Height;
+    const bool scaled = s.Width != Width || s.Height != Height;
+    const bool framed = s.FrameRows != 0;
+    if (Transparent) {
+        if (scaled) s.DrawScaled(Width, Height);
+        else if (framed) s.DrawFrame();
+        else s.DrawSprite();
+    } else {
+        if (scaled) s.PutScaled(Width, Height);
+        else if (framed) s.PutFrame();
+        else s.PutSprite();
+    }
+    Drawn = true;
+}
+
+void TZQImage::Erase() {
+    if (!MustClear) return;
+    const TVTSprite& s = *Sprite2D;
+    if (Drawn) {
+        s.Draw->RestoreBackground(LastX, LastY, LastWidth, LastHeight);
+        Drawn = false;
+        return;
+    }
+    if (!s.Visible) return;
+    const bool blended = s.Alpha >= 1 && s.Alpha <= 254;
+    const bool changed = s.X != LastX || s.Y != LastY || Width != LastWidth || Height != LastHeight;
+    if (blended || changed) s.Draw->RestoreBackground(LastX, LastY, LastWidth, LastHeight);
+}
+
+}  // namespace quarn

@@ -1,0 +1,69 @@
+#include "script/Text.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "ddraw/DDraw.h"
+#include "ddraw/Font.h"
+#include "media/Resource.h"
+#include "platform/ResolvePath.h"
+#include "platform/Text.h"
+#include "script/Loader.h"
+
+namespace quarn {
+
+TZQText::TZQText(TQuarn& owner, TVTDDraw& draw, TVTFont& font, const TextSpec& spec)
+    : Owner(owner), X(spec.X), Y(spec.Y), Width(spec.Width), Height(spec.Height), draw_(draw), font_(font) {
+    const std::string text = !spec.Text.empty() && spec.Text.front() == '"'
+                                 ? spec.Text.substr(1, spec.Text.size() >= 2 ? spec.Text.size() - 2 : 0)
+                                 : ReadTextFile(spec.Text);
+    FontIndex = static_cast<uint8_t>(TVTFont::FontIndex(spec.Font));
+    font_.SetFont(FontIndex);
+    Lines = Wrap(text, Width, [this](const std::string& s) { return font_.TextWidth(s); });
+}
+
+std::vector<std::string> TZQText::Wrap(std::string_view text, int32_t width, const Measure& measure) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (!text.empty()) {
+        size_t end = text.find(' ');
+        if (end == std::string_view::npos) end = text.find(',');
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string token(text.substr(0, end));
+        text.remove_prefix(end);
+        if (measure(line) + measure(token) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += token;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string TZQText::ReadTextFile(const std::string& name) {
+    std::ifstream in(ResolveScriptPath(name), std::ios::binary);
+    if (!in) throw FileOpenError(Cp1250ToUtf8(name));
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    for (const std::string& line : SplitTextLines(ScriptTextToCp1250(bytes))) text += line + "\r\n";
+    return text;
+}
+
+void TZQText::Paint() {
+    if (!Visible) return;
+    LastX = X;
+    LastY = Y;
+    font_.SetFont(FontIndex);
+    const int32_t lineHeight = font_.LineHeight();
+    for (size_t i = 0; i < Lines.size(); ++i) font_.DrawText(X, Y + static_cast<int32_t>(i) * lineHeight, Lines[i]);
+    Drawn = true;
+}
+
+void TZQText::Erase() {
+    if (!Drawn && !(Visible && (LastX != X || LastY != Y))) return;
+    draw_.RestoreBackground(LastX, LastY, Width, Height);
+    Drawn = false;
+}
+
+}  // namespace quarn
