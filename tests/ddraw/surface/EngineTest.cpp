@@ -12,6 +12,7 @@
 #include "ddraw/Engine.h"
 #include "ddraw/Map.h"
 #include "media/Picture.h"
+#include "platform/Dialogs.h"
 #include "platform/HeadlessWindow.h"
 #include "platform/SystemFont.h"
 
@@ -232,6 +233,7 @@ TEST_F(EngineFixture, ActiveFollowsFocusInFullscreenAndMinimiseInBothModes) {
 }
 
 TEST_F(EngineFixture, NoFrameWhileInactive) {
+    test::TempDir dir;
     int frames = 0;
     auto engine = Make([&](int32_t) { ++frames; });
     engine->Recording = true;
@@ -321,6 +323,20 @@ TEST_F(EngineFixture, CursorAndParts) {
     map.SetScrollY(7);
     EXPECT_TRUE(map.Changed);
     EXPECT_EQ(map.ScrollY, 7);
+}
+
+TEST(EngineDeath, AWindowThatCannotBeMadeEndsTheProcessWithTheStepsPrefix) {
+    EXPECT_EXIT(
+        {
+            // A real window with no X server to show it on.
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::setenv("SDL_VIDEODRIVER", "x11", 1);
+            SetHeadlessMode(false);
+            SetDialogsEnabled(false);
+            TVTEngine engine(nullptr, kW, kH, 16, "Quarn", {}, {}, false, false, "");
+        },
+        ::testing::ExitedWithCode(1), "^CreateSurface: .+");
 }
 
 }  // namespace
