@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ddraw/Font.h"
 #include "ddraw/Map.h"
 #include "ddraw/Sprite.h"
 #include "media/Picture.h"
@@ -15,18 +16,6 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 
-#if __has_include("ddraw/Font.h")
-#include "ddraw/Font.h"
-#else
-// Until the bitmap font set exists, the engine never has one.
-namespace quarn {
-class TVTFont {
-public:
-    void SetFont(int32_t) {}
-    void DrawText(int32_t, int32_t, const std::string&) {}
-};
-}  // namespace quarn
-#endif
 
 namespace quarn {
 

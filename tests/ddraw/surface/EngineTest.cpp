@@ -10,6 +10,8 @@
 
 #include "TempDir.h"
 #include "ddraw/Engine.h"
+#include "ddraw/Font.h"
+#include "ddraw/sprites/SpriteFixture.h"
 #include "ddraw/Map.h"
 #include "media/Picture.h"
 #include "platform/Dialogs.h"
@@ -302,6 +304,40 @@ TEST_F(EngineFixture, FifteenBitDisplayIsReportedOnTheFpsLine) {
     engine->ShowFps = true;
     engine->Run();
     EXPECT_EQ(StatusText, "15Bit");
+}
+
+TEST_F(EngineFixture, FpsLineIsDrawnWithTheFirstBitmapFontIntoTheWorkBuffer) {
+    test::TempDir dir;
+    // Font 0: 96 cells of 7 x 13, cell g filled with g + 1.
+    std::vector<uint32_t> sheet(672 * 13);
+    for (int32_t y = 0; y < 13; ++y)
+        for (int32_t x = 0; x < 672; ++x) sheet[size_t(y * 672 + x)] = uint32_t(x / 7 + 1);
+    test::WritePackage("f.vtr", {{TVTFont::EntryNames[0], 3, 672, 13, test::RawBytes16(sheet)}});
+
+    EngineRunOptions options;
+    options.FrameLimit = 1;
+    options.ForceRecording = true;  // the rate shown is then the recording's own
+    auto engine = Make({}, std::move(options));
+    engine->Font = std::make_unique<TVTFont>(engine->Draw.get(), "f.vtr");
+    engine->Font->SetFont(3);  // the line always uses font 0
+    engine->ShowFps = true;
+    engine->FpsX = 5;
+    engine->FpsY = 3;
+    StatusText = "Sec1";
+    engine->Run();
+
+    test::Screen reference(kW, kH, 16);
+    TVTFont font(&reference.Draw, "f.vtr");
+    font.DrawText(5, 3, "FPS:30 Sec1");
+    int lit = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            ASSERT_EQ(engine->Draw->WorkDesc.Get(x, y), reference.At(x, y)) << "at " << x << "," << y;
+            lit += reference.At(x, y) != 0;
+        }
+    EXPECT_GT(lit, 0);
+    // And what was recorded and shown is that buffer.
+    EXPECT_TRUE(std::filesystem::exists("Quarn000001.bmp"));
 }
 
 TEST_F(EngineFixture, CursorAndParts) {

@@ -1,0 +1,114 @@
+// The engine in a real window under a private X server: a recorded frame and a screenshot of the
+// window show the same picture, the pointer reaches the frames in picture pixels, and Escape
+// ends Run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "TempDir.h"
+#include "XvfbSession.h"
+#include "ddraw/Engine.h"
+#include "media/Picture.h"
+#include "platform/Dialogs.h"
+#include "platform/Window.h"
+
+namespace quarn {
+namespace {
+
+constexpr int kW = 160, kH = 120;
+const char* const kCaption = "QuarnEngineWindowTest";
+
+// Left half red, right half blue, a green square at (20..39, 60..79), in the buffer's format.
+void PaintPicture(const SurfaceView& t) {
+    for (int y = 0; y < t.Height; ++y)
+        for (int x = 0; x < t.Width; ++x) {
+            uint32_t v = x < t.Width / 2 ? t.Format.FromRgb(255, 0, 0) : t.Format.FromRgb(0, 0, 255);
+            if (x >= 20 && x < 40 && y >= 60 && y < 80) v = t.Format.FromRgb(0, 255, 0);
+            t.Set(x, y, v);
+        }
+}
+
+std::string WindowId() {
+    std::string id;
+    if (test::RunProgram({"xdotool", "search", "--sync", "--name", kCaption}, &id) != 0) return {};
+    return id.substr(0, id.find('\n'));
+}
+
+uint16_t To565(uint8_t r, uint8_t g, uint8_t b) { return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
+
+TEST(EngineWindow, RecordedFrameMatchesTheScreenAndEscapeEndsRun) {
+    test::XvfbSession x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    test::TempDir dir;
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    SetHeadlessMode(false);
+    SetDialogsEnabled(false);
+
+    int frames = 0;
+    std::string id;
+    MouseState seenAtEscape;
+    EngineRunOptions options;
+    options.FrameLimit = 2000;  // only a safety net: Escape must end the loop long before
+    auto engine = std::make_unique<TVTEngine>(
+        nullptr, kW, kH, 16, kCaption, [](int32_t) {},
+        [&](int32_t) {
+            ++frames;
+            PaintPicture(DrawTarget);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (frames == 10) {
+                id = WindowId();
+                test::RunProgram({"xdotool", "mousemove", "--window", id, "30", "70"});
+            }
+            if (frames == 40) {
+                seenAtEscape = FrameMouse;
+                test::RunProgram({"xdotool", "windowfocus", "--sync", id});
+                test::RunProgram({"xdotool", "key", "Escape"});
+            }
+        },
+        /*fullscreen=*/false, false, "", std::move(options));
+    ASSERT_TRUE(engine->Ok) << engine->ErrorText;
+    ASSERT_FALSE(engine->Wnd()->Headless());
+    engine->Recording = true;
+    engine->Run();
+
+    ASSERT_FALSE(id.empty());
+    EXPECT_TRUE(engine->Terminated);
+    EXPECT_GE(frames, 40);
+    EXPECT_LT(frames, 2000) << "Escape did not end the loop";
+    EXPECT_EQ(seenAtEscape.X, 30);
+    EXPECT_EQ(seenAtEscape.Y, 70);
+
+    // The last recorded frame is what the window shows.
+    ASSERT_EQ(test::RunProgram({"xwd", "-silent", "-id", id, "-out", "shot.xwd"}), 0);
+    test::XwdImage shot;
+    std::string error;
+    ASSERT_TRUE(test::ReadXwd("shot.xwd", shot, error)) << error;
+    ASSERT_EQ(shot.Width, kW);
+    ASSERT_EQ(shot.Height, kH);
+    std::ifstream in(engine->ScreenshotFileName(engine->ScreenshotCount), std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Picture recorded = DecodeBmp(bytes.data(), bytes.size());
+    ASSERT_EQ(recorded.Width, kW);
+    int differing = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int xx = 0; xx < kW; ++xx) {
+            uint8_t r, g, b;
+            shot.Pixel(xx, y, r, g, b);
+            const uint8_t* p = recorded.Row(y) + xx * 3;
+            differing += To565(r, g, b) != To565(p[2], p[1], p[0]);
+        }
+    EXPECT_EQ(differing, 0);
+    // And it is the picture that was drawn, not an empty window that matches an empty file.
+    const uint8_t* green = recorded.Row(70) + 30 * 3;
+    EXPECT_EQ(To565(green[2], green[1], green[0]), 0x07E0);
+    const uint8_t* blue = recorded.Row(10) + 150 * 3;
+    EXPECT_EQ(To565(blue[2], blue[1], blue[0]), 0x001F);
+}
+
+}  // namespace
+}  // namespace quarn
