@@ -2,7 +2,9 @@
 // the mouse copy per frame, the ways play ends, the Active rules and the start-up text.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -39,9 +41,9 @@ struct EngineFixture : ::testing::Test {
         StatusText.clear();
     }
     std::unique_ptr<TVTEngine> Make(TVTEngine::FrameHandler onScript, EngineRunOptions options = {}, int bits = 16,
-                                    bool fullscreen = false, std::string caption = "Quarn") {
-        auto engine = std::make_unique<TVTEngine>(nullptr, kW, kH, bits, std::move(caption), [](int32_t) {},
-                                                  std::move(onScript), fullscreen, false, "", std::move(options));
+                                    bool fullscreen = false, bool pageFlip = false) {
+        auto engine = std::make_unique<TVTEngine>(nullptr, kW, kH, bits, "Quarn", [](int32_t) {}, std::move(onScript),
+                                                  fullscreen, pageFlip, "", std::move(options));
         EXPECT_TRUE(engine->Ok) << engine->ErrorText;
         return engine;
     }
@@ -265,11 +267,6 @@ TEST_F(EngineFixture, AFailingFrameLeavesRunWithoutEndingTheFrame) {
 }
 
 TEST_F(EngineFixture, StartUpTextIsCentredOnTheDisplayTarget) {
-    auto engine = Make({}, {}, 16, /*fullscreen=*/true);
-    engine->Draw->FontSize = 12;
-    engine->Draw->FontStyle = FontStyleBold;
-    engine->DrawText(-1, -1, 0xFFFFFF, "Loading...");
-
     std::string error;
     auto font = SystemFont::Open({"MS Sans Serif", 12, 96, true}, error);
     ASSERT_TRUE(font) << error;
@@ -277,21 +274,61 @@ TEST_F(EngineFixture, StartUpTextIsCentredOnTheDisplayTarget) {
     font->Measure("Loading...", tw, th);
     const int x0 = (kW - tw) / 2, y0 = (kH - th) / 2;
 
-    // The text went straight to the visible target, not into the work buffer.
-    const auto& shown = Headless(*engine).LastFrameBgr();
-    ASSERT_EQ(shown.size(), size_t(kW * kH * 3));
-    int lit = 0, outside = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const uint8_t* p = &shown[(size_t(y) * kW + x) * 3];
-            if (p[0] | p[1] | p[2]) {
-                ++lit;
-                outside += x < x0 || x >= x0 + tw || y < y0 || y >= y0 + th;
+    struct Mode {
+        bool fullscreen, pageFlip;
+    };
+    for (const Mode mode : {Mode{true, false}, Mode{false, false}, Mode{true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "fullscreen " << mode.fullscreen << " flip " << mode.pageFlip);
+        auto engine = Make({}, {}, 16, mode.fullscreen, mode.pageFlip);
+        engine->Draw->FontSize = 12;
+        engine->Draw->FontStyle = FontStyleBold;
+        engine->DrawText(-1, -1, 0xFFFFFF, "Loading...");
+        // With page flipping the text shows only when the caller flips.
+        EXPECT_EQ(Headless(*engine).PresentCount(), mode.pageFlip ? 0 : 1);
+        if (mode.pageFlip) engine->Draw->Flip();
+
+        // The text went straight to the display target, not into the work buffer.
+        const auto& shown = Headless(*engine).LastFrameBgr();
+        ASSERT_EQ(shown.size(), size_t(kW * kH * 3));
+        int lit = 0, outside = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t* p = &shown[(size_t(y) * kW + x) * 3];
+                if (p[0] | p[1] | p[2]) {
+                    ++lit;
+                    outside += x < x0 || x >= x0 + tw || y < y0 || y >= y0 + th;
+                }
             }
-        }
-    EXPECT_GT(lit, 20);
-    EXPECT_EQ(outside, 0);
-    for (int i = 0; i < engine->Draw->RowBytes * kH; ++i) ASSERT_EQ(engine->Draw->WorkDesc.Pixels[i], 0);
+        EXPECT_GT(lit, 20);
+        EXPECT_EQ(outside, 0);
+        for (int i = 0; i < engine->Draw->RowBytes * kH; ++i) ASSERT_EQ(engine->Draw->WorkDesc.Pixels[i], 0);
+    }
+}
+
+TEST_F(EngineFixture, RealTimeClockSumsTheMeasuredSteps) {
+    std::vector<int32_t> steps;
+    std::vector<uint32_t> fps;
+    TVTEngine* self = nullptr;
+    EngineRunOptions options;
+    options.FrameLimit = 3;
+    auto engine = Make(
+        [&](int32_t step) {
+            steps.push_back(step);
+            fps.push_back(self->Fps);
+            EXPECT_EQ(self->Draw->FrameClock, self->LastTick);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        },
+        std::move(options));
+    self = engine.get();
+    const uint32_t built = engine->LastTick;
+    engine->Run();
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_GE(steps[1], 20);
+    EXPECT_GE(steps[2], 20);
+    EXPECT_EQ(engine->Time, steps[0] + steps[1] + steps[2]);
+    EXPECT_EQ(uint32_t(engine->Time), engine->LastTick - built) << "the first step counts from construction";
+    // The first measurement falls in the first frame and, with no frame counted yet, gives 0.
+    EXPECT_EQ(fps[0], 0u);
 }
 
 TEST_F(EngineFixture, FifteenBitDisplayIsReportedOnTheFpsLine) {
