@@ -236,12 +236,18 @@ TEST_F(EngineFixture, ActiveFollowsFocusInFullscreenAndMinimiseInBothModes) {
     }
 }
 
-TEST_F(EngineFixture, NoFrameWhileInactive) {
+TEST_F(EngineFixture, NoFrameWhileInactiveOrInsideAFrame) {
     test::TempDir dir;
     int frames = 0;
-    auto engine = Make([&](int32_t) { ++frames; });
+    TVTEngine* self = nullptr;
+    auto engine = Make([&](int32_t) {
+        ++frames;
+        self->DoFrame();  // a callback that pumps the loop starts no frame inside this one
+    });
+    self = engine.get();
     engine->Recording = true;
     engine->DoFrame();
+    EXPECT_EQ(frames, 1);
     Active = false;
     engine->DoFrame();
     EXPECT_EQ(frames, 1);
@@ -250,6 +256,7 @@ TEST_F(EngineFixture, NoFrameWhileInactive) {
     engine->DoFrame();
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(engine->Time, 67);
+    EXPECT_EQ(engine->ScreenshotCount, 2);
 }
 
 TEST_F(EngineFixture, AFailingFrameLeavesRunWithoutEndingTheFrame) {
