@@ -1,6 +1,7 @@
 #include "platform/HeadlessWindow.h"
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "platform/Dialogs.h"
@@ -42,17 +43,29 @@ bool HeadlessWindow::WaitEvent(Event& event, int timeoutMs) {
 void HeadlessWindow::PushEvent(const Event& event) { queue_.push_back(event); }
 
 void HeadlessWindow::Present(const SurfaceView& picture) {
-    lastFrame_.resize(static_cast<size_t>(picture.Width) * picture.Height * 3);
-    uint8_t* out = lastFrame_.data();
-    for (int y = 0; y < picture.Height; ++y)
-        for (int x = 0; x < picture.Width; ++x) {
+    const size_t rowBytes = static_cast<size_t>(picture.Width) * picture.Format.BytesPerPixel;
+    lastFrame_.resize(rowBytes * picture.Height);
+    for (int y = 0; y < picture.Height; ++y) std::memcpy(&lastFrame_[y * rowBytes], picture.Row(y), rowBytes);
+    lastFormat_ = picture.Format;
+    lastWidth_ = picture.Width;
+    lastHeight_ = picture.Height;
+    ++presents_;
+}
+
+std::vector<uint8_t> HeadlessWindow::LastFrameBgr() const {
+    std::vector<uint8_t> bgr(static_cast<size_t>(lastWidth_) * lastHeight_ * 3);
+    const SurfaceView view{lastWidth_, lastHeight_, lastWidth_ * lastFormat_.BytesPerPixel,
+                           const_cast<uint8_t*>(lastFrame_.data()), lastFormat_};
+    uint8_t* out = bgr.data();
+    for (int y = 0; y < lastHeight_; ++y)
+        for (int x = 0; x < lastWidth_; ++x) {
             uint8_t r, g, b;
-            picture.Format.ToRgb(picture.Get(x, y), r, g, b);
+            lastFormat_.ToRgb(view.Get(x, y), r, g, b);
             *out++ = b;
             *out++ = g;
             *out++ = r;
         }
-    ++presents_;
+    return bgr;
 }
 
 }  // namespace quarn

@@ -23,8 +23,9 @@ public:
     bool Fullscreen() const override { return spec_.Fullscreen; }
     bool Headless() const override { return true; }
 
-    // The last presented picture, as 8-bit B, G, R bytes per pixel, rows top first.
-    const std::vector<uint8_t>& LastFrameBgr() const { return lastFrame_; }
+    // The last presented picture, as 8-bit B, G, R bytes per pixel, rows top first (converted on
+    // request: presenting only keeps a copy, so a headless frame costs no more than a memcpy).
+    std::vector<uint8_t> LastFrameBgr() const;
     int PresentCount() const { return presents_; }
     bool Vsync() const { return vsync_; }
     bool CursorVisible() const { return cursorVisible_; }
@@ -32,7 +33,9 @@ public:
 private:
     WindowSpec spec_;
     std::deque<Event> queue_;
-    std::vector<uint8_t> lastFrame_;
+    std::vector<uint8_t> lastFrame_;  // packed rows in lastFormat_
+    PixelFormat lastFormat_;
+    int lastWidth_ = 0, lastHeight_ = 0;
     int presents_ = 0;
     bool vsync_ = false;
     bool cursorVisible_ = true;
