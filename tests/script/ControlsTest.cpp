@@ -278,7 +278,6 @@ TEST_F(ControlsTest, ShownCallerControlsAreDrawnUntilTheWalkComesBackToASection)
 TEST_F(ControlsTest, ButtonsShowHoverAndPressAndAClickCallsTheirSection) {
     // Only the first frame is redrawn by a command; later ones by the buttons' display states.
     Load(std::string(kControls) + "SHOWIMAGE(IMG,TRUE)\n[S]\nCREATEVAR(A)\nSETVALUE(A,IN)\n");
-    TZQButton& button = Control<TZQButton>("BTN");
     FrameAt(0);
     EXPECT_EQ(Pixel(5, 25), kBlue);
     struct Step {
@@ -307,7 +306,6 @@ TEST_F(ControlsTest, ButtonsShowHoverAndPressAndAClickCallsTheirSection) {
     EXPECT_FALSE(b.Enabled);
     EXPECT_TRUE(b.Visible);
     EXPECT_TRUE(b.Down);
-    (void)button;
 }
 
 TEST_F(ControlsTest, ImageCommandsReadTheirParameters) {
@@ -342,6 +340,17 @@ TEST_F(ControlsTest, ImageCommandsReadTheirParameters) {
     EXPECT_EQ(Control<TZQImage>("SH").Width, 10);
     EXPECT_TRUE(quarn_.Controls.HasAnimatedImage(quarn_.MainSection()));
     EXPECT_FALSE(quarn_.HasAnimatedImage);  // S holds no image
+}
+
+TEST_F(ControlsTest, ShowTimerWritesTheEngineTimeEveryFrameAndNeverEnds) {
+    Load("SHOWTIMER\n");
+    FrameAt(0);
+    EXPECT_EQ(StatusText, "Nr: 0, effect: SHOWTIMER");
+    for (int32_t t : {1234, 5000}) {
+        FrameAt(t);
+        EXPECT_EQ(StatusText, std::to_string(t));
+    }
+    EXPECT_TRUE(Command(0).Active);
 }
 
 TEST(TextWrapTest, TokensEndAtABlankOrElseAtACommaAndAreNeverSplit) {
