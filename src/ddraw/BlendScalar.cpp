@@ -57,18 +57,12 @@ void BlendLoop(uint16_t* dst, const uint16_t* src, int count, uint16_t a) {
 }
 
 template <typename P>
-void KeyCopyLoop(P* dst, const P* src, int count) {
-    for (int i = 0; i < count; ++i) dst[i] = src[i] != 0 ? src[i] : dst[i];
-}
-
-}  // namespace
-
-void BlendRowPerPixel(uint16_t* dst, const uint16_t* src, int count, int alpha, Layout layout, bool keyed) {
-    const uint16_t a = uint16_t(alpha);
-    if (layout == Layout::Rgb565)
-        keyed ? BlendLoop<Layout::Rgb565, true>(dst, src, count, a) : BlendLoop<Layout::Rgb565, false>(dst, src, count, a);
-    else
-        keyed ? BlendLoop<Layout::Rgb555, true>(dst, src, count, a) : BlendLoop<Layout::Rgb555, false>(dst, src, count, a);
+void KeyCopyLoop(const Block& block) {
+    for (int y = 0; y < block.Height; ++y) {
+        auto* dst = reinterpret_cast<P*>(block.Dst + y * block.DstPitch);
+        const auto* src = reinterpret_cast<const P*>(block.Src + y * block.SrcPitch);
+        for (int i = 0; i < block.Width; ++i) dst[i] = src[i] != 0 ? src[i] : dst[i];
+    }
 }
 
 void BlendRowPairs(uint16_t* dst, const uint16_t* src, int count, int alpha, Layout layout, bool keyed) {
@@ -85,8 +79,34 @@ void BlendRowPairs(uint16_t* dst, const uint16_t* src, int count, int alpha, Lay
     if (i < count) BlendRowPerPixel(dst + i, src + i, count - i, alpha, layout, keyed);
 }
 
+using RowFn = void (*)(uint16_t*, const uint16_t*, int, int, Layout, bool);
+
+void EachRow(const Block& block, RowFn row, int alpha, Layout layout, bool keyed) {
+    for (int y = 0; y < block.Height; ++y)
+        row(reinterpret_cast<uint16_t*>(block.Dst + y * block.DstPitch),
+            reinterpret_cast<const uint16_t*>(block.Src + y * block.SrcPitch), block.Width, alpha, layout, keyed);
+}
+
+}  // namespace
+
+void BlendRowPerPixel(uint16_t* dst, const uint16_t* src, int count, int alpha, Layout layout, bool keyed) {
+    const uint16_t a = uint16_t(alpha);
+    if (layout == Layout::Rgb565)
+        keyed ? BlendLoop<Layout::Rgb565, true>(dst, src, count, a) : BlendLoop<Layout::Rgb565, false>(dst, src, count, a);
+    else
+        keyed ? BlendLoop<Layout::Rgb555, true>(dst, src, count, a) : BlendLoop<Layout::Rgb555, false>(dst, src, count, a);
+}
+
+void BlendPerPixel(const Block& block, int alpha, Layout layout, bool keyed) {
+    EachRow(block, &BlendRowPerPixel, alpha, layout, keyed);
+}
+
+void BlendPairs(const Block& block, int alpha, Layout layout, bool keyed) {
+    EachRow(block, &BlendRowPairs, alpha, layout, keyed);
+}
+
 const Kernels& PortableKernels() {
-    static constexpr Kernels kernels = {"portable", &BlendRowPerPixel, &KeyCopyLoop<uint16_t>, &KeyCopyLoop<uint32_t>};
+    static constexpr Kernels kernels = {"portable", &BlendPerPixel, &KeyCopyLoop<uint16_t>, &KeyCopyLoop<uint32_t>};
     return kernels;
 }
 

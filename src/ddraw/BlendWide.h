@@ -36,50 +36,58 @@ inline typename V::T BlendGroup(typename V::T s, typename V::T d, typename V::T 
 }
 
 template <class V, Layout L>
-inline void BlendRowAs(uint16_t* dst, const uint16_t* src, int count, int alpha, bool keyed) {
+inline void BlendBlockAs(const Block& block, int alpha, bool keyed) {
     using T = typename V::T;
     constexpr int redShift = L == Layout::Rgb565 ? 11 : 10;
     const T a8 = V::Splat(uint16_t(alpha << 8));
     const T corr = V::Splat(uint16_t((alpha / 4) * (1 + (1 << 5) + (1 << redShift))));
-    int i = 0;
-    for (; i + V::Lanes <= count; i += V::Lanes) {
-        const T s = V::Load(src + i);
-        const T d = V::Load(dst + i);
-        T out = BlendGroup<V, L>(s, d, a8, corr);
-        if (keyed) out = V::Select(V::Zero16(s), d, out);
-        V::Store(dst + i, out);
+    const int n = block.Width;
+    for (int y = 0; y < block.Height; ++y) {
+        auto* dst = reinterpret_cast<uint16_t*>(block.Dst + y * block.DstPitch);
+        const auto* src = reinterpret_cast<const uint16_t*>(block.Src + y * block.SrcPitch);
+        int i = 0;
+        for (; i + V::Lanes <= n; i += V::Lanes) {
+            const T s = V::Load(src + i);
+            const T d = V::Load(dst + i);
+            T out = BlendGroup<V, L>(s, d, a8, corr);
+            if (keyed) out = V::Select(V::Zero16(s), d, out);
+            V::Store(dst + i, out);
+        }
+        if (i < n) BlendRowPerPixel(dst + i, src + i, n - i, alpha, L, keyed);
     }
-    if (i < count) BlendRowPerPixel(dst + i, src + i, count - i, alpha, L, keyed);
 }
 
 template <class V>
-void BlendRow(uint16_t* dst, const uint16_t* src, int count, int alpha, Layout layout, bool keyed) {
+void BlendBlock(const Block& block, int alpha, Layout layout, bool keyed) {
     if (layout == Layout::Rgb565)
-        BlendRowAs<V, Layout::Rgb565>(dst, src, count, alpha, keyed);
+        BlendBlockAs<V, Layout::Rgb565>(block, alpha, keyed);
     else
-        BlendRowAs<V, Layout::Rgb555>(dst, src, count, alpha, keyed);
+        BlendBlockAs<V, Layout::Rgb555>(block, alpha, keyed);
 }
 
 template <class V, typename P>
-void KeyCopy(P* dst, const P* src, int count) {
+void KeyCopy(const Block& block) {
     using T = typename V::T;
     constexpr int lanes = V::Lanes * 2 / int(sizeof(P));
-    auto* d16 = reinterpret_cast<uint16_t*>(dst);
-    const auto* s16 = reinterpret_cast<const uint16_t*>(src);
-    int i = 0;
-    for (; i + lanes <= count; i += lanes) {
-        const int o = i * int(sizeof(P)) / 2;
-        const T s = V::Load(s16 + o);
-        const T zero = sizeof(P) == 2 ? V::Zero16(s) : V::Zero32(s);
-        V::Store(d16 + o, V::Select(zero, V::Load(d16 + o), s));
+    const int n = block.Width;
+    for (int y = 0; y < block.Height; ++y) {
+        auto* dst = reinterpret_cast<P*>(block.Dst + y * block.DstPitch);
+        const auto* src = reinterpret_cast<const P*>(block.Src + y * block.SrcPitch);
+        int i = 0;
+        for (; i + lanes <= n; i += lanes) {
+            auto* d16 = reinterpret_cast<uint16_t*>(dst + i);
+            const T s = V::Load(reinterpret_cast<const uint16_t*>(src + i));
+            const T zero = sizeof(P) == 2 ? V::Zero16(s) : V::Zero32(s);
+            V::Store(d16, V::Select(zero, V::Load(d16), s));
+        }
+        for (; i < n; ++i)
+            if (src[i] != 0) dst[i] = src[i];
     }
-    for (; i < count; ++i)
-        if (src[i] != 0) dst[i] = src[i];
 }
 
 template <class V>
 constexpr Kernels MakeKernels(const char* name) {
-    return {name, &BlendRow<V>, &KeyCopy<V, uint16_t>, &KeyCopy<V, uint32_t>};
+    return {name, &BlendBlock<V>, &KeyCopy<V, uint16_t>, &KeyCopy<V, uint32_t>};
 }
 
 }  // namespace quarn::blend::wide

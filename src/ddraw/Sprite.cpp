@@ -20,16 +20,8 @@ const char kLoadError[] = "[VT Sprite] Load error! File: ";
 // Pictures larger than this are refused rather than allocated (a damaged header).
 constexpr int64_t kMaxPixelBytes = int64_t(1) << 30;
 
-// The part of a w x h block at (x, y) that a draw may touch: inside the clip rectangle and
-// inside the drawing target.
-struct Span {
-    int32_t DstX, DstY;  // top-left in the target
-    int32_t SrcX, SrcY;  // the same pixel in the block
-    int32_t W, H;
-};
-
 bool VisiblePart(int64_t x, int64_t y, int64_t w, int64_t h, int64_t clipLeft, int64_t clipTop,
-                 int64_t clipRight, int64_t clipBottom, const SurfaceView& target, Span& v) {
+                 int64_t clipRight, int64_t clipBottom, const SurfaceView& target, TVTSprite::Span& v) {
     const int64_t left = std::max({x, clipLeft, int64_t(0)});
     const int64_t top = std::max({y, clipTop, int64_t(0)});
     const int64_t right = std::min({x + w - 1, clipRight, int64_t(target.Width) - 1});
@@ -46,19 +38,18 @@ bool FarAway(int32_t x, int32_t y) {
     return x <= -kLimit || x >= kLimit || y <= -kLimit || y >= kLimit;
 }
 
-void KeyCopyRow(uint8_t* dst, const uint8_t* src, int32_t count, int bytesPerPixel) {
+void KeyCopy(const blend::Block& block, int bytesPerPixel) {
     const blend::Kernels& k = blend::WideKernels();
     switch (bytesPerPixel) {
-        case 2:
-            k.KeyCopy16(reinterpret_cast<uint16_t*>(dst), reinterpret_cast<const uint16_t*>(src), count);
-            break;
-        case 4:
-            k.KeyCopy32(reinterpret_cast<uint32_t*>(dst), reinterpret_cast<const uint32_t*>(src), count);
-            break;
+        case 2: return k.KeyCopy16(block);
+        case 4: return k.KeyCopy32(block);
         default:
-            for (int32_t i = 0; i < count; ++i, dst += 3, src += 3)
-                if (src[0] | src[1] | src[2]) std::memcpy(dst, src, 3);
-            break;
+            for (int y = 0; y < block.Height; ++y) {
+                uint8_t* dst = block.Dst + y * block.DstPitch;
+                const uint8_t* src = block.Src + y * block.SrcPitch;
+                for (int i = 0; i < block.Width; ++i, dst += 3, src += 3)
+                    if (src[0] | src[1] | src[2]) std::memcpy(dst, src, 3);
+            }
     }
 }
 
@@ -280,16 +271,17 @@ void TVTSprite::Blit(Mode mode) {
     // Alpha 255 (and anything above, which no caller passes) copies.
     Span v;
     if (!VisiblePart(X, Y, Width, Height, ClipLeft, ClipTop, ClipRight, ClipBottom, DrawTarget, v)) return;
+    const blend::Block block = BlockOf(v);
+    if (mode == Mode::Keyed) return KeyCopy(block, Draw->BytesPerPixel);
+    for (int32_t row = 0; row < v.H; ++row)
+        std::memcpy(block.Dst + row * block.DstPitch, block.Src + row * block.SrcPitch,
+                    size_t(v.W) * Draw->BytesPerPixel);
+}
+
+blend::Block TVTSprite::BlockOf(const Span& v) const {
     const int bpp = Draw->BytesPerPixel;
-    const size_t rowBytes = size_t(Width) * bpp;
-    for (int32_t row = 0; row < v.H; ++row) {
-        const uint8_t* src = pixels_ + (v.SrcY + row) * rowBytes + size_t(v.SrcX) * bpp;
-        uint8_t* dst = DrawTarget.At(v.DstX, v.DstY + row);
-        if (mode == Mode::Opaque)
-            std::memcpy(dst, src, size_t(v.W) * bpp);
-        else
-            KeyCopyRow(dst, src, v.W, bpp);
-    }
+    return {DrawTarget.At(v.DstX, v.DstY), DrawTarget.Pitch, pixels_ + (size_t(v.SrcY) * Width + v.SrcX) * bpp,
+            ptrdiff_t(Width) * bpp, v.W, v.H};
 }
 
 void TVTSprite::BlendBlock(Mode mode, bool whollyInside) {
@@ -297,14 +289,10 @@ void TVTSprite::BlendBlock(Mode mode, bool whollyInside) {
     if (!VisiblePart(X, Y, Width, Height, ClipLeft, ClipTop, ClipRight, ClipBottom, DrawTarget, v)) return;
     // Wholly inside: the wide path where the CPU has a vector unit, else the two-pixel path;
     // partly visible sprites go one pixel at a time.
-    const blend::BlendRowFn blendRow = !whollyInside ? &blend::BlendRowPerPixel
-                                       : Draw->HasMMX ? blend::WideKernels().Blend
-                                                      : &blend::BlendRowPairs;
-    const blend::Layout layout = Layout555() ? blend::Layout::Rgb555 : blend::Layout::Rgb565;
-    const auto* src = reinterpret_cast<const uint16_t*>(pixels_);
-    for (int32_t row = 0; row < v.H; ++row)
-        blendRow(reinterpret_cast<uint16_t*>(DrawTarget.At(v.DstX, v.DstY + row)),
-                 src + size_t(v.SrcY + row) * Width + v.SrcX, v.W, Alpha, layout, mode == Mode::Keyed);
+    const blend::BlendFn blend = !whollyInside ? &blend::BlendPerPixel
+                                 : Draw->HasMMX ? blend::WideKernels().Blend
+                                                : &blend::BlendPairs;
+    blend(BlockOf(v), Alpha, Layout555() ? blend::Layout::Rgb555 : blend::Layout::Rgb565, mode == Mode::Keyed);
 }
 
 void TVTSprite::DrawScaled(int32_t w, int32_t h) {
@@ -330,7 +318,7 @@ void TVTSprite::ScaleKeyed(int32_t w, int32_t h) const {
     // Each source row is sampled once into a scaled row, which the keyed row copy then draws.
     std::vector<uint16_t> scaled(column.size());
     const auto* pixels = reinterpret_cast<const uint16_t*>(pixels_);
-    const blend::KeyCopy16Fn keyCopy = blend::WideKernels().KeyCopy16;
+    const blend::KeyCopyFn keyCopy = blend::WideKernels().KeyCopy16;
     int64_t sampledRow = -1;
     for (int32_t j = y0; j < y1; ++j) {
         const int64_t sourceRow = j * stepY >> 16;
@@ -339,7 +327,7 @@ void TVTSprite::ScaleKeyed(int32_t w, int32_t h) const {
             for (size_t k = 0; k < column.size(); ++k) scaled[k] = src[column[k]];
             sampledRow = sourceRow;
         }
-        keyCopy(reinterpret_cast<uint16_t*>(t.At(X + x0, Y + j)), scaled.data(), int(scaled.size()));
+        keyCopy({t.At(X + x0, Y + j), t.Pitch, reinterpret_cast<const uint8_t*>(scaled.data()), 0, int(scaled.size()), 1});
     }
 }
 
@@ -371,9 +359,9 @@ void TVTSprite::DrawRect(const TRect& srcRect) {
     if (d.Bottom > bottom) s.Bottom -= d.Bottom - bottom, d.Bottom = bottom;
     if (s.Width() <= 0 || s.Height() <= 0 || d.Width() <= 0 || d.Height() <= 0) return;
     const int bpp = Draw->BytesPerPixel;
-    for (int32_t row = 0; row < s.Height(); ++row)
-        KeyCopyRow(DrawTarget.At(d.Left, d.Top + row), pixels_ + (size_t(s.Top + row) * Width + s.Left) * bpp,
-                   s.Width(), bpp);
+    KeyCopy({DrawTarget.At(d.Left, d.Top), DrawTarget.Pitch, pixels_ + (size_t(s.Top) * Width + s.Left) * bpp,
+             ptrdiff_t(Width) * bpp, s.Width(), s.Height()},
+            bpp);
 }
 
 void TVTSprite::DrawFrame() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ddraw/Blend.h"
 #include "ddraw/DDraw.h"
 #include "ddraw/VTObject.h"
 
@@ -88,6 +89,13 @@ public:
     int32_t TagA = 0;
     int32_t TagB = 0;
 
+    // The part of a picture that a draw may touch (inside the clip rectangle and the target).
+    struct Span {
+        int32_t DstX, DstY;  // top-left in the target
+        int32_t SrcX, SrcY;  // the same pixel in the picture
+        int32_t W, H;
+    };
+
 private:
     enum class Mode { Keyed, Opaque };
 
@@ -101,6 +109,8 @@ private:
     bool SelectFrame();
     void Blit(Mode mode);
     void BlendBlock(Mode mode, bool whollyInside);
+    // The span's pixels in the picture and in DrawTarget.
+    blend::Block BlockOf(const Span& v) const;
     bool Layout555() const;
     bool WhollyOutside(int32_t w, int32_t h) const;
     bool WhollyInside(int32_t w, int32_t h) const;

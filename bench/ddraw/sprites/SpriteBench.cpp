@@ -113,11 +113,9 @@ void BM_Kernel(benchmark::State& state, int kernel, int bits, int size, int alph
     state.SetLabel(usable[size_t(kernel)]->Name);
     Scene s(bits, size);
     const auto layout = bits == 15 ? blend::Layout::Rgb555 : blend::Layout::Rgb565;
-    const auto* src = reinterpret_cast<const uint16_t*>(s.Sprite.Pixels());
     Run(state, size, [&](int x, int y) {
-        for (int row = 0; row < size; ++row)
-            usable[size_t(kernel)]->Blend(reinterpret_cast<uint16_t*>(s.Draw.WorkDesc.At(x, y + row)),
-                                          src + size_t(row) * size, size, alpha, layout, true);
+        usable[size_t(kernel)]->Blend({s.Draw.WorkDesc.At(x, y), s.Draw.WorkDesc.Pitch, s.Sprite.Pixels(), size * 2, size, size},
+                                      alpha, layout, true);
     });
 }
 

@@ -62,44 +62,65 @@ TEST(BlendFormula, EqualSourceKeepsDestinationAndResultsStayInRange) {
             }
 }
 
-void CheckRow(BlendRowFn fn, const char* name, bool pairKeyed) {
+// Blocks of three rows whose pitch leaves guard pixels before and after each row; the last row
+// ends where the buffer ends, so a read past it is an ASan error and a write to a guard shows.
+template <typename P>
+struct TestBlock {
+    int Offset, Width, Pitch;
+    std::vector<P> Src, Dst;
+    static constexpr int kRows = 3;
+    TestBlock(int offset, int width) : Offset(offset), Width(width), Pitch(offset + width + 2) {
+        const size_t size = size_t((kRows - 1) * Pitch + offset + width);
+        Src.resize(size);
+        Dst.resize(size);
+    }
+    size_t At(int row, int i) const { return size_t(row * Pitch + Offset + i); }
+    Block Get() {
+        return {reinterpret_cast<uint8_t*>(Dst.data() + Offset), ptrdiff_t(Pitch * sizeof(P)),
+                reinterpret_cast<const uint8_t*>(Src.data() + Offset), ptrdiff_t(Pitch * sizeof(P)), Width, kRows};
+    }
+};
+
+void CheckBlend(BlendFn fn, const char* name, bool pairKeyed) {
     std::mt19937 rng(1234);
     for (Layout l : kLayouts)
         for (int a : kAlphas)
             for (int n : kWidths)
                 for (bool keyed : {false, true})
                     for (int offset : {0, 1, 3}) {
-                        // Exactly sized rows: a read or write outside them is an ASan error.
-                        std::vector<uint16_t> srcAll = RandomRow(rng, n + offset, l, keyed ? 3 : 0);
-                        std::vector<uint16_t> dstAll = RandomRow(rng, n + offset, l, 0);
-                        std::vector<uint16_t> want = dstAll;
-                        for (int i = offset; i < n + offset; ++i) {
-                            const int pair = (i - offset) & ~1;
-                            const bool lastOdd = pair + 1 >= n;
-                            bool skip = srcAll[i] == 0;
-                            if (pairKeyed && !lastOdd)
-                                skip = srcAll[offset + pair] == 0 && srcAll[offset + pair + 1] == 0;
-                            if (!(keyed && skip)) want[i] = BlendReference(srcAll[i], dstAll[i], a, l);
-                        }
-                        fn(dstAll.data() + offset, srcAll.data() + offset, n, a, l, keyed);
-                        ASSERT_EQ(dstAll, want) << name << " layout=" << int(l) << " a=" << a << " n=" << n
-                                                << " keyed=" << keyed << " offset=" << offset;
+                        TestBlock<uint16_t> b(offset, n);
+                        b.Src = RandomRow(rng, int(b.Src.size()), l, keyed ? 3 : 0);
+                        b.Dst = RandomRow(rng, int(b.Dst.size()), l, 0);
+                        std::vector<uint16_t> want = b.Dst;
+                        for (int row = 0; row < b.kRows; ++row)
+                            for (int i = 0; i < n; ++i) {
+                                const int pair = i & ~1;
+                                bool skip = b.Src[b.At(row, i)] == 0;
+                                if (pairKeyed && pair + 1 < n)
+                                    skip = b.Src[b.At(row, pair)] == 0 && b.Src[b.At(row, pair + 1)] == 0;
+                                if (!(keyed && skip))
+                                    want[b.At(row, i)] = BlendReference(b.Src[b.At(row, i)], b.Dst[b.At(row, i)], a, l);
+                            }
+                        fn(b.Get(), a, l, keyed);
+                        ASSERT_EQ(b.Dst, want) << name << " layout=" << int(l) << " a=" << a << " n=" << n
+                                               << " keyed=" << keyed << " offset=" << offset;
                     }
 }
 
 TEST(BlendPaths, WideKernelsMatchReference) {
-    for (const Kernels* k : UsableKernels()) CheckRow(k->Blend, k->Name, false);
+    for (const Kernels* k : UsableKernels()) CheckBlend(k->Blend, k->Name, false);
 }
 
-TEST(BlendPaths, PerPixelMatchesReference) { CheckRow(&BlendRowPerPixel, "per-pixel", false); }
+TEST(BlendPaths, PerPixelMatchesReference) { CheckBlend(&BlendPerPixel, "per-pixel", false); }
 
-TEST(BlendPaths, PairsMatchReferenceWithPairKeying) { CheckRow(&BlendRowPairs, "pairs", true); }
+TEST(BlendPaths, PairsMatchReferenceWithPairKeying) { CheckBlend(&BlendPairs, "pairs", true); }
 
 TEST(BlendPaths, PairKeyingBlendsAZeroBesideAColourAsBlack) {
     const uint16_t src[2] = {0, 0xFFFF};
     uint16_t pairs[2] = {0x1234, 0x1234}, wide[2] = {0x1234, 0x1234};
-    BlendRowPairs(pairs, src, 2, 128, Layout::Rgb565, true);
-    WideKernels().Blend(wide, src, 2, 128, Layout::Rgb565, true);
+    auto block = [&](uint16_t* dst) { return Block{reinterpret_cast<uint8_t*>(dst), 4, reinterpret_cast<const uint8_t*>(src), 4, 2, 1}; };
+    BlendPairs(block(pairs), 128, Layout::Rgb565, true);
+    WideKernels().Blend(block(wide), 128, Layout::Rgb565, true);
     EXPECT_EQ(pairs[0], BlendReference(0, 0x1234, 128, Layout::Rgb565));
     EXPECT_EQ(wide[0], 0x1234);
     EXPECT_EQ(pairs[1], wide[1]);
@@ -110,20 +131,21 @@ TEST(BlendPaths, WideKernelIsChosenForThisCpu) {
 }
 
 template <typename P>
-void CheckKeyCopy(void (*fn)(P*, const P*, int), const char* name) {
+void CheckKeyCopy(KeyCopyFn fn, const char* name) {
     std::mt19937 rng(99);
     for (int n : kWidths)
         for (int offset : {0, 1}) {
-            std::vector<P> src(n + offset), dst(n + offset);
-            for (auto& p : src) p = rng() % 3 == 0 ? 0 : P(rng() | 1);
+            TestBlock<P> b(offset, n);
+            for (auto& p : b.Src) p = rng() % 3 == 0 ? 0 : P(rng() | 1);
             // A 32-bit pixel with a zero half must still be copied.
-            if (n > 2 && sizeof(P) == 4) src[offset + 1] = P(0x00010000u);
-            for (auto& p : dst) p = P(rng());
-            std::vector<P> want = dst;
-            for (int i = offset; i < n + offset; ++i)
-                if (src[i] != 0) want[i] = src[i];
-            fn(dst.data() + offset, src.data() + offset, n);
-            ASSERT_EQ(dst, want) << name << " n=" << n << " offset=" << offset;
+            if (n > 2 && sizeof(P) == 4) b.Src[b.At(1, 1)] = P(0x00010000u);
+            for (auto& p : b.Dst) p = P(rng());
+            std::vector<P> want = b.Dst;
+            for (int row = 0; row < b.kRows; ++row)
+                for (int i = 0; i < n; ++i)
+                    if (b.Src[b.At(row, i)] != 0) want[b.At(row, i)] = b.Src[b.At(row, i)];
+            fn(b.Get());
+            ASSERT_EQ(b.Dst, want) << name << " n=" << n << " offset=" << offset;
         }
 }
 
