@@ -353,6 +353,15 @@ TEST_F(ControlsTest, ShowTimerWritesTheEngineTimeEveryFrameAndNeverEnds) {
     EXPECT_TRUE(Command(0).Active);
 }
 
+TEST_F(ControlsTest, AButtonInASectionMadeBeforeTheEngineGetsAButtonListThere) {
+    // The main section was not current when the engine was made; the include brings it back.
+    dir_.Write("inc.qrn", "NOTHING\n");
+    dir_.Write("s.qrn", std::string("[A]\n") + kEngine + "$I inc.qrn\nCREATEBUTTON(B,,BLUE.BMP,,,0,0,255,TRUE,TRUE,A)\n");
+    TZQLoader(quarn_).LoadScriptFile("s.qrn");
+    ASSERT_TRUE(quarn_.MainSection().Buttons);
+    EXPECT_EQ(dynamic_cast<TZQButtonList2D&>(*quarn_.MainSection().Buttons).List.Items.size(), 1u);
+}
+
 TEST(TextWrapTest, TokensEndAtABlankOrElseAtACommaAndAreNeverSplit) {
     // Every character measures 10 pixels.
     const TZQText::Measure measure = [](const std::string& s) { return int32_t(s.size()) * 10; };
