@@ -78,33 +78,46 @@ public:
     }
 
     void Frame() { engine_->DoFrame(); }
+    const std::string& Current() const { return quarn_.CurrentSection->Name; }
 
-    // The bytes a frame moves: every drawn control's rectangle restored from the background and
-    // drawn again (text glyphs not counted), the work buffer copied to the display target, and
-    // the target handed to the headless display as 24-bit pixels.
-    size_t FrameBytes() const {
+    // What a frame must move at the least: the rectangles it restores from the background
+    // (Drawn says whether a picture is drawn there again; text glyphs are not counted), then the
+    // work buffer copied to the display target and the target copied by the headless display.
+    struct Rect {
+        int32_t X, Y, W, H;
+        bool Drawn;
+    };
+    std::vector<Rect> FrameRects() const {
         const int32_t w = engine_->Draw->Width, h = engine_->Draw->Height;
-        auto area = [&](int32_t x, int32_t y, int32_t cw, int32_t ch) -> size_t {
+        std::vector<Rect> rects;
+        auto add = [&](int32_t x, int32_t y, int32_t cw, int32_t ch, bool drawn) {
             const int32_t l = std::max(x, 0), t = std::max(y, 0);
             const int32_t r = std::min(x + cw, w), b = std::min(y + ch, h);
-            return r > l && b > t ? size_t(r - l) * size_t(b - t) : 0;
+            if (r > l && b > t) rects.push_back({l, t, r - l, b - t, drawn});
         };
-        size_t pixels = 0;
         std::set<const TZQSection*> seen;
         for (const TZQSection* s = quarn_.CurrentSection; s && seen.insert(s).second;
              s = s->ShowCallerControls ? s->Caller : nullptr) {
             for (const auto& control : s->Controls) {
                 const TZQControlObject* object = control->Control.get();
                 if (auto* i = dynamic_cast<const TZQImage*>(object); i && i->Drawn)
-                    pixels += 2 * area(i->LastX, i->LastY, i->LastWidth, i->LastHeight);
+                    add(i->LastX, i->LastY, i->LastWidth, i->LastHeight, true);
                 else if (auto* t = dynamic_cast<const TZQText*>(object); t && t->Drawn)
-                    pixels += area(t->LastX, t->LastY, t->Width, t->Height);
+                    add(t->LastX, t->LastY, t->Width, t->Height, false);
                 else if (auto* b = dynamic_cast<const TZQButton*>(object); b && b->Drawn && b->Button->Normal)
-                    pixels += 2 * area(b->LastX, b->LastY, b->Button->Normal->Width, b->Button->Normal->Height);
+                    add(b->LastX, b->LastY, b->Button->Normal->Width, b->Button->Normal->Height, true);
             }
         }
-        const size_t bytesPerPixel = size_t(engine_->Draw->BytesPerPixel);
-        return pixels * bytesPerPixel + size_t(w) * size_t(h) * (bytesPerPixel + 3);
+        return rects;
+    }
+    int32_t Width() const { return engine_->Draw->Width; }
+    int32_t Height() const { return engine_->Draw->Height; }
+    int32_t BytesPerPixel() const { return engine_->Draw->BytesPerPixel; }
+
+    size_t FrameBytes() const {
+        size_t pixels = 2 * size_t(Width()) * size_t(Height());
+        for (const Rect& r : FrameRects()) pixels += size_t(r.W) * size_t(r.H) * (r.Drawn ? 2 : 1);
+        return pixels * size_t(BytesPerPixel());
     }
 
 private:
@@ -132,6 +145,10 @@ DemoPlayer& Demo() {
 void BM_DemoFrame(benchmark::State& state, const std::string& section) {
     DemoPlayer& demo = Demo();
     demo.Show(section);
+    if (demo.Current() != section || demo.FrameRects().empty()) {
+        state.SkipWithError("the demo did not reach the section, or draws nothing in it");
+        return;
+    }
     for (auto _ : state) {
         demo.Frame();
         benchmark::ClobberMemory();
@@ -142,14 +159,41 @@ void BM_DemoFrame(benchmark::State& state, const std::string& section) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(demo.FrameBytes()));
 }
 
-// The floor: the same number of bytes moved by one memcpy per frame.
+// The floor: the frame's copies done by memcpy between buffers of the same sizes, rows of each
+// rectangle from the background (and again from a picture) into the work buffer, then the whole
+// work buffer to the target and the target to the display's copy.
+class CopyFrame {
+public:
+    explicit CopyFrame(const DemoPlayer& demo)
+        : rects_(demo.FrameRects()), pitch_(size_t(demo.Width()) * size_t(demo.BytesPerPixel())),
+          bpp_(size_t(demo.BytesPerPixel())), height_(size_t(demo.Height())), background_(pitch_ * height_, 1),
+          work_(pitch_ * height_), target_(work_.size()), display_(work_.size()), picture_(work_.size(), 2) {}
+
+    void Run() {
+        for (const auto& r : rects_) {
+            const size_t bytes = size_t(r.W) * bpp_, at = size_t(r.X) * bpp_;
+            for (int32_t row = r.Y; row < r.Y + r.H; ++row) {
+                std::memcpy(&work_[size_t(row) * pitch_ + at], &background_[size_t(row) * pitch_ + at], bytes);
+                if (r.Drawn) std::memcpy(&work_[size_t(row) * pitch_ + at], &picture_[size_t(row - r.Y) * bytes], bytes);
+            }
+        }
+        std::memcpy(target_.data(), work_.data(), work_.size());
+        std::memcpy(display_.data(), target_.data(), target_.size());
+    }
+
+private:
+    std::vector<DemoPlayer::Rect> rects_;
+    size_t pitch_, bpp_, height_;
+    std::vector<uint8_t> background_, work_, target_, display_, picture_;
+};
+
 void BM_DemoFrameMemcpy(benchmark::State& state, const std::string& section) {
     DemoPlayer& demo = Demo();
     demo.Show(section);
+    CopyFrame copies(demo);
     const size_t bytes = demo.FrameBytes();
-    std::vector<uint8_t> from(bytes, 1), to(bytes);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
+        copies.Run();
         benchmark::ClobberMemory();
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
