@@ -52,18 +52,23 @@ public:
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
 
-    bool Started() const { return pid_ > 0; }
-    // The exit code once the process has ended within the time, -1 otherwise.
-    int Wait(std::chrono::milliseconds limit) {
-        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    bool Started() const { return pid_ > 0 || ended_; }
+    bool Running() {
+        if (pid_ > 0) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                ended_ = true;
+                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             }
-            std::this_thread::sleep_for(20ms);
         }
-        return -1;
+        return pid_ > 0;
+    }
+    // The exit code once the process has ended within the time, -1 otherwise.
+    int Wait(std::chrono::milliseconds limit) {
+        for (auto end = std::chrono::steady_clock::now() + limit; Running() && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(20ms);
+        return ended_ ? code_ : -1;
     }
     std::string Output() const {
         std::ifstream in(log_, std::ios::binary);
@@ -73,7 +78,21 @@ public:
 private:
     std::string log_;
     pid_t pid_ = -1;
+    bool ended_ = false;
+    int code_ = -1;
 };
+
+// The id of the player's window, found by its caption; empty when the player ended first or no
+// window appeared within some seconds.
+std::string FindWindow(PlayerProcess& player, const std::string& caption) {
+    for (int i = 0; i < 200 && player.Running(); ++i) {
+        std::string ids;
+        if (test::RunProgram({"xdotool", "search", "--name", caption}, &ids) == 0 && !ids.empty())
+            return ids.substr(0, ids.find('\n'));
+        std::this_thread::sleep_for(50ms);
+    }
+    return {};
+}
 
 struct Rgb {
     uint8_t R, G, B;
@@ -131,9 +150,8 @@ TEST(ButtonClickInRealWindow, ClickCallsTheButtonsSection) {
     PlayerProcess player({std::string(QUARN_BUILD_DIR) + "/quarn", "--no-dialogs", "click.qrn", "windowed"});
     ASSERT_TRUE(player.Started());
 
-    std::string id;
-    ASSERT_EQ(test::RunProgram({"xdotool", "search", "--sync", "--name", "CLICKFIXTURE"}, &id), 0) << id;
-    id = id.substr(0, id.find('\n'));
+    const std::string id = FindWindow(player, "CLICKFIXTURE");
+    ASSERT_FALSE(id.empty()) << player.Output();
     ASSERT_EQ(AwaitPixel(id, 10, 10, kMainBlue), kMainBlue) << player.Output();
     ASSERT_EQ(AwaitPixel(id, 80, 80, To565(kNormal)), To565(kNormal));
 
