@@ -79,7 +79,7 @@ TEST_F(PlayerProcessTest, LoadErrorsAreReportedAlikeByCheckAndByPlay) {
     Write("loop.qrn", "$I LOOP.QRN\n");
     for (const auto& c : cases) {
         Write("s.qrn", c.script);
-        for (const char* mode : {"--check", "--headless --frames 100"}) {
+        for (const char* mode : {"--check", "--headless --capture --frames 100"}) {
             const Outcome o = Run(std::string(mode) + " s.qrn");
             EXPECT_EQ(o.Code, 1) << c.script << mode;
             if (c.line)
@@ -105,7 +105,7 @@ TEST_F(PlayerProcessTest, ExitCodesOfTheEntry) {
     const Case cases[] = {
         {"--check ok.qrn", 0, ""},
         {"--headless ok.qrn", 0, "Üzenet: Visszatérés (Return) hívás nélkül.\n"},
-        {"--headless --frames 100 call.qrn", 1, "Üzenet: Nem létező szekció: NOWHERE\n"},
+        {"--headless --capture --frames 100 call.qrn", 1, "Üzenet: Nem létező szekció: NOWHERE\n"},
         {"--headless x.qrn", 1, "Üzenet: x.qrn script nem található.\n"},
         {"--headless", 0, "Quarn: using: Quarn script.qrn\n"},
         {"--no-such-option ok.qrn", 2, nullptr},
