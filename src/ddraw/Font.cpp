@@ -45,7 +45,12 @@ std::vector<std::string> TVTFont::InstalledFontPackages() {
     std::vector<std::string> paths;
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) paths.push_back(ResolvePath((exe.parent_path() / "Res/Fonts16bit.vtr").string()));
+    if (!ec) {
+        paths.push_back(ResolvePath((exe.parent_path() / "Res/Fonts16bit.vtr").string()));
+        // An installed player finds its data relative to itself too, so a tree installed under
+        // another prefix than the configured one (or moved) still has its fonts.
+        paths.push_back((exe.parent_path().parent_path() / "share/quarn/Res/Fonts16bit.vtr").string());
+    }
     paths.push_back(std::string(QUARN_DATA_DIR) + "/Res/Fonts16bit.vtr");
     return paths;
 }
