@@ -5,7 +5,6 @@
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
 #include "platform/Window.h"
 #include "platform/InputScript.h"
 #include "script/Engine2D.h"
@@ -39,10 +38,8 @@ int Play(const CommandLine& cl, EngineRunOptions options) {
     } catch (const PlayFailure&) {
         return 1;  // the failure report has been shown
     } catch (const std::exception& e) {
-        // A fault while loading (a missing include file, a damaged package). Its text may carry
-        // a file name from the script, in the script's Windows-1250 bytes.
-        const std::string text = e.what();
-        messages.Show("Quarn", IsValidUtf8(text) ? text : Cp1250ToUtf8(text));
+        // A fault while loading (a missing include file, a damaged package).
+        messages.Show("Quarn", e.what());
         return 1;
     }
     return 0;
