@@ -161,6 +161,16 @@ void BM_RowMemcpy(benchmark::State& state, int /*alpha*/, int bits, int size) {
     });
 }
 
+// The same per-row memcpy between two screen-sized buffers: the memory traffic of
+// RestoreBackground, whose source rows lie a screen row apart instead of packed in a sprite.
+void BM_ScreenRowMemcpy(benchmark::State& state, int /*alpha*/, int bits, int size) {
+    Scene s(bits, size);
+    Run(state, size, [&](int x, int y) {
+        for (int row = 0; row < size; ++row)
+            std::memcpy(s.Draw.WorkDesc.At(x, y + row), s.Draw.BackgroundDesc.At(x, y + row), size_t(size) * 2);
+    });
+}
+
 #define SIZES(name, fn, ...)                                              \
     BENCHMARK_CAPTURE(fn, name##_565_256, __VA_ARGS__, 16, 256);          \
     BENCHMARK_CAPTURE(fn, name##_555_256, __VA_ARGS__, 15, 256);          \
@@ -173,6 +183,7 @@ void BM_SdlA(benchmark::State& st, SdlOp op, int alpha, int bits, int size) { BM
 
 SIZES(memcpy_rows, BM_RowMemcpy, 255);
 SIZES(put, BM_SpriteA, Op::Put, 255);
+SIZES(memcpy_screen_rows, BM_ScreenRowMemcpy, 255);
 SIZES(restore_background, BM_SpriteA, Op::Restore, 255);
 SIZES(sdl_copy, BM_SdlA, SdlOp::Copy, 255);
 SIZES(keyed, BM_SpriteA, Op::Keyed, 255);
