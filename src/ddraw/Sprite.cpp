@@ -207,6 +207,7 @@ void TVTSprite::SetFrames(int32_t frameWidth, int32_t frameHeight, int32_t inter
 
 void TVTSprite::SplitFrames() {
     if (FrameWidth <= 0 || FrameHeight <= 0) return;
+    JoinFrames();
     FrameCols = Width / FrameWidth;
     FrameRows = Height / FrameHeight;
     if (!ownPixels_.empty()) {
@@ -229,6 +230,24 @@ void TVTSprite::SplitFrames() {
     }
     Width = FrameWidth;
     Height = FrameHeight;
+}
+
+void TVTSprite::JoinFrames() {
+    if (frames_.empty()) return;
+    // Width and Height still describe the old frames: lay them out as the sheet they came from.
+    const size_t frameRow = size_t(Width) * Draw->BytesPerPixel;
+    const size_t sheetRow = frameRow * size_t(FrameCols);
+    ownPixels_.assign(sheetRow * size_t(Height) * size_t(FrameRows), 0);
+    for (size_t i = 0; i < frames_.size(); ++i) {
+        const size_t r = i / size_t(FrameCols), c = i % size_t(FrameCols);
+        for (int32_t line = 0; line < Height; ++line)
+            std::memcpy(ownPixels_.data() + (r * size_t(Height) + size_t(line)) * sheetRow + c * frameRow,
+                        frames_[i].data() + size_t(line) * frameRow, frameRow);
+    }
+    frames_.clear();
+    Width *= FrameCols;
+    Height *= FrameRows;
+    pixels_ = ownPixels_.data();
 }
 
 void TVTSprite::FreePixels() {
@@ -399,7 +418,8 @@ void TVTSprite::AdvanceFrame(int32_t step) {
                 if (StopAtEnd) {
                     FrameIndex = 0;  // rests on frame 0, still backwards
                 } else {
-                    FrameIndex = -FrameIndex;
+                    // A sheet of one frame would bounce past its end.
+                    FrameIndex = std::min(-FrameIndex, FrameCols - 1);
                     Backwards = false;
                 }
             }

@@ -105,6 +105,9 @@ private:
     void TakePicture(const Picture& picture);
     bool TakeRaw(const uint8_t* data, size_t size, int32_t width, int32_t height);
     void SplitFrames();
+    // Puts frames cut earlier back together, so that a later split cuts the whole sheet again
+    // (setting the frames of a sheet that is already split must not leave one frame).
+    void JoinFrames();
     // Advances when animated and points the pixels at the current frame; false when none.
     bool SelectFrame();
     void Blit(Mode mode);

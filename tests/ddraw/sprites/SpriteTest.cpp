@@ -154,22 +154,47 @@ TEST(SpriteFrames, FrameSizeGivenBeforeLoadingSplitsOnLoad) {
     EXPECT_EQ(sprite.Frames()[6][0] | sprite.Frames()[6][1] << 8, Numbered(100, 40, 0xFFFF)[20 * 100 + 50]);
 }
 
+TEST(SpriteFrames, SettingFramesAgainCutsTheWholeSheet) {
+    struct Case {
+        int32_t fw, fh, cols, rows;
+    } cases[] = {{0, 0, 4, 2}, {25, 20, 4, 2}, {50, 40, 2, 1}, {20, 10, 5, 4}};
+    Screen screen(kW, kH, 16);
+    TempDir dir;
+    const std::vector<uint32_t> pixels = Numbered(100, 40, 0xFFFF);
+    for (const Case& c : cases) {
+        auto sprite = MakeSprite(screen.Draw, dir, 100, 40, pixels);
+        sprite->SetFrames(25, 20, 40, true);
+        sprite->DrawFrame();  // the drawn pixels now point into a frame
+        sprite->SetFrames(c.fw, c.fh, 100, true);
+        EXPECT_EQ(sprite->FrameCols, c.cols) << c.fw;
+        EXPECT_EQ(sprite->FrameRows, c.rows) << c.fw;
+        ASSERT_EQ(sprite->Frames().size(), size_t(c.cols * c.rows)) << c.fw;
+        const int32_t fw = sprite->Width, fh = sprite->Height;
+        const auto& last = sprite->Frames().back();
+        const size_t end = last.size() - 2;
+        EXPECT_EQ(last[end] | last[end + 1] << 8, pixels[size_t((c.rows * fh - 1) * 100 + c.cols * fw - 1)]) << c.fw;
+    }
+}
+
 TEST(SpriteFrames, AdvanceSequences) {
     struct Case {
         const char* name;
         bool pingPong, stopAtEnd;
         std::vector<int32_t> want;
+        int32_t frames = 4;
     } cases[] = {
         {"wrap", false, false, {1, 2, 3, 0, 1, 2}},
         {"stop", false, true, {1, 2, 3, 3, 3, 3}},
         {"ping-pong", true, false, {1, 2, 3, 3, 2, 1, 0, 1, 2, 3, 3}},
         {"ping-pong stop", true, true, {1, 2, 3, 3, 2, 1, 0, 0, 0}},
+        {"ping-pong, two frames", true, false, {1, 1, 0, 1, 1, 0}, 2},
+        {"ping-pong, one frame", true, false, {0, 0, 0, 0}, 1},
     };
     Screen screen(kW, kH, 16);
     TempDir dir;
     for (const Case& c : cases) {
         auto sprite = MakeSprite(screen.Draw, dir, 40, 10, Numbered(40, 10));
-        sprite->SetFrames(10, 10, 40, false);
+        sprite->SetFrames(40 / c.frames, 10, 40, false);
         sprite->PingPong = c.pingPong;
         sprite->StopAtEnd = c.stopAtEnd;
         screen.Draw.FrameClock = 0;
