@@ -36,7 +36,9 @@ void TQuarn::Run(const ScriptSource& source, bool checkOnly) {
         FatalError(source.FileName + " script nem található.");
     ScriptName = source.FileName;
     bool again = false;
+    int pass = 0;
     do {
+        ++pass;
         Restart = false;
         LoadPart(source);
         if (Engine) Engine->SetStopRequested(false);
@@ -57,6 +59,9 @@ void TQuarn::Run(const ScriptSource& source, bool checkOnly) {
         FreeSections();
         // Only ENDPART loads the next part; any request to quit ends the play.
         again = Restart && stopped && !QuitPlayed;
+        // A packaged script is loaded whole on every pass: a check ends after the second pass,
+        // which meets what the first one made, as every later pass would.
+        if (checkOnly && source.FileName.empty() && pass == 2) again = false;
         if (again) CreateMainSection();
     } while (again);
 }

@@ -34,9 +34,11 @@ protected:
 
     void Write(const std::string& name, const std::string& bytes) { std::ofstream(dir_ / name, std::ios::binary) << bytes; }
 
-    // Runs program (the player, or a link to it) in the test's directory.
+    // Runs program (the player, or a link to it) in the test's directory; a run that hangs is
+    // ended after a minute and fails with the code 124.
     Outcome Run(const std::string& args, const std::string& program = std::string(QUARN_BUILD_DIR) + "/quarn") {
-        const std::string command = "cd '" + dir_.string() + "' && '" + program + "' " + args + " >out.txt 2>err.txt";
+        const std::string command =
+            "cd '" + dir_.string() + "' && timeout 60 '" + program + "' " + args + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         Outcome o;
         o.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -148,6 +150,18 @@ TEST_F(PlayerProcessTest, PackagedScriptIsNamedAfterThePlayerAsStarted) {
         const Outcome o = Run("--headless --frames 3", show);
         EXPECT_EQ(o.Code, c.code) << o.Err;
         EXPECT_EQ(o.Err, c.err);
+    }
+    // A check loads a packaged script that ends a part twice, as a run that plays the ENDPART
+    // does, and then ends: every later pass would load the same whole text again.
+    const std::pair<const char*, const char*> checks[] = {
+        {"NOTHING\r\nENDPART\r\n", ""},
+        {"CREATEVAR(A)\r\nENDPART\r\n", "Üzenet: Már létező változó: A Sor:1\n"},
+    };
+    for (const auto& [script, err] : checks) {
+        WritePackage("show.vtr", {{"show.qrn", script}});
+        const Outcome o = Run("--check", show);
+        EXPECT_EQ(o.Code, *err ? 1 : 0) << script;
+        EXPECT_EQ(o.Err, err) << script;
     }
     // Without its package the player shows the usage message.
     fs::remove(dir_ / "show.vtr");
