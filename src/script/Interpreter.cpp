@@ -259,7 +259,8 @@ void TZQInterpreter::ReturnFromSection() {
     quarn_.CurrentSection = quarn_.ReturnStack.back();
     quarn_.ReturnStack.pop_back();
     if (quarn_.RepeatCount != 0) {
-        --quarn_.RepeatCount;
+        // A negative count repeats without end: it stays as it is rather than wrap to a positive one.
+        if (quarn_.RepeatCount > 0) --quarn_.RepeatCount;
         EnterSection(returning, false);
         return;
     }

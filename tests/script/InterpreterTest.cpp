@@ -171,6 +171,15 @@ TEST_F(InterpreterTest, EndlessRepetitionWithoutAWaitStillEndsTheFrame) {
     Frame();  // returns instead of playing for ever
     Frame(33);
     EXPECT_LT(q().RepeatCount, 0);
+
+    // The most negative count repeats without end too: it never wraps round to a positive one.
+    ScriptHarness h;
+    dir_.Write("m.qrn", "REPEATEDCALL(S,$80000000)\n[S]\nRETURN\n");
+    TZQLoader(h.Quarn).LoadScriptFile("m.qrn");
+    h.Quarn.CreateEngine(EngineSettings{});
+    h.Quarn.FrameHook();
+    EXPECT_LT(h.Quarn.RepeatCount, 0);
+    EXPECT_EQ(h.Quarn.CurrentSection->Name, "S");
 }
 
 TEST_F(InterpreterTest, ConditionsCompareUpperCasedTextByByte) {
