@@ -55,8 +55,14 @@ void TZQText::Paint() {
     LastX = X;
     LastY = Y;
     font_.SetFont(FontIndex);
-    const int32_t lineHeight = font_.LineHeight();
-    for (size_t i = 0; i < Lines.size(); ++i) font_.DrawText(X, Y + static_cast<int32_t>(i) * lineHeight, Lines[i]);
+    const uint32_t lineHeight = static_cast<uint32_t>(font_.LineHeight());
+    // Rows wrap like the engine's other 32-bit coordinates: a text placed at the far end of the
+    // range puts its later lines off the screen instead of overflowing.
+    uint32_t y = static_cast<uint32_t>(Y);
+    for (const std::string& line : Lines) {
+        font_.DrawText(X, static_cast<int32_t>(y), line);
+        y += lineHeight;
+    }
     Drawn = true;
 }
 
