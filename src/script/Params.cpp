@@ -67,9 +67,11 @@ std::optional<int32_t> ParseScriptInt(std::string_view text) {
 std::optional<double> ParseScriptFloat(std::string_view text) {
     const std::string t = TrimScript(text);
     std::string_view s = t;
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    // One sign at most, so "+-1" is no number.
+    const bool plus = !s.empty() && s.front() == '+';
+    if (plus) s.remove_prefix(1);
     // Only the plain written forms: no "inf", "nan" or hexadecimal floats.
-    size_t i = (!s.empty() && s.front() == '-') ? 1 : 0;
+    size_t i = (!plus && !s.empty() && s.front() == '-') ? 1 : 0;
     size_t digits = 0;
     while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
     if (i < s.size() && s[i] == '.') {

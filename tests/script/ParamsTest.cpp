@@ -49,6 +49,7 @@ TEST(ParamsTest, LoadTimeReadersRefuseWhatDoesNotConvert) {
         {")", +asFlag, "Hibás logikai paraméter."},
         {"1.2.3)", +asFloat, "Hibás egész szám paraméter."},
         {"inf)", +asFloat, "Hibás egész szám paraméter."},
+        {"+-1.5)", +asFloat, "Hibás egész szám paraméter."},
     };
     for (const auto& c : cases) {
         std::string rest = c.rest;
