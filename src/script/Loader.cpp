@@ -15,14 +15,6 @@
 namespace quarn {
 namespace {
 
-std::string ReadWholeFile(const std::string& path, const std::string& shownName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileOpenError(shownName);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Read error: " + shownName);
-    return bytes;
-}
-
 std::string Identity(const std::string& path) {
     std::error_code ec;
     auto canonical = std::filesystem::weakly_canonical(path, ec);
@@ -44,6 +36,14 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     }
     if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
+}
+
+std::vector<std::string> ReadScriptLines(const std::string& path, const std::string& shownName) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw FileOpenError(shownName);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("Read error: " + shownName);
+    return SplitTextLines(ScriptTextToCp1250(bytes));
 }
 
 std::vector<std::string> SplitPackagedLines(std::string_view data) {
@@ -72,7 +72,7 @@ void TZQLoader::LoadScriptFile(const std::string& fileName) {
 }
 
 void TZQLoader::ReadFile(const std::string& fileName, bool onResumePath) {
-    const std::vector<std::string> lines = SplitTextLines(ScriptTextToCp1250(ReadWholeFile(fileName, fileName)));
+    const std::vector<std::string> lines = ReadScriptLines(fileName, fileName);
     open_.push_back({Identity(fileName), 0});
     const size_t depth = open_.size() - 1;
     for (const std::string& raw : lines) {

@@ -14,6 +14,9 @@ class TQuarn;
 
 // Splits text into lines: a line ends at CR, LF or CR LF; the last line needs no terminator.
 std::vector<std::string> SplitTextLines(std::string_view text);
+// Reads a text file of the script (a file-system name) as Windows-1250 lines, converting a UTF-8
+// file; a file that cannot be opened throws FileOpenError naming shownName (UTF-8).
+std::vector<std::string> ReadScriptLines(const std::string& path, const std::string& shownName);
 // Splits the packaged script: a line ends at CR only, an LF right after it is skipped, any other
 // LF is an ordinary character.
 std::vector<std::string> SplitPackagedLines(std::string_view data);

@@ -1,8 +1,5 @@
 #include "script/Text.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "ddraw/DDraw.h"
 #include "ddraw/Font.h"
 #include "media/Resource.h"
@@ -42,11 +39,8 @@ std::vector<std::string> TZQText::Wrap(std::string_view text, int32_t width, con
 }
 
 std::string TZQText::ReadTextFile(const std::string& name) {
-    std::ifstream in(ResolveScriptPath(name), std::ios::binary);
-    if (!in) throw FileOpenError(Cp1250ToUtf8(name));
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string text;
-    for (const std::string& line : SplitTextLines(ScriptTextToCp1250(bytes))) text += line + "\r\n";
+    for (const std::string& line : ReadScriptLines(ResolveScriptPath(name), Cp1250ToUtf8(name))) text += line + "\r\n";
     return text;
 }
 
