@@ -11,6 +11,7 @@
 
 #include "platform/CpuFeatures.h"
 #include "platform/Dialogs.h"
+#include "platform/ResolvePath.h"
 #include "platform/Window.h"
 
 namespace quarn {
@@ -252,8 +253,8 @@ void DisplayFatal(const std::string& prefix, const std::string& platformText) {
 std::string LogFileName() {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || program.empty()) program = fs::current_path(ec) / "quarn";
+    fs::path program = ExecutablePath();
+    if (program.empty()) program = fs::current_path(ec) / "quarn";
     fs::path name = program.filename();
     name.replace_extension(".log");
     const fs::path folder = program.parent_path();

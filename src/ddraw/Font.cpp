@@ -43,9 +43,8 @@ std::string TVTFont::ChooseFontPackage(const std::string& scriptPackage, const s
 
 std::vector<std::string> TVTFont::InstalledFontPackages() {
     std::vector<std::string> paths;
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
+    const std::filesystem::path exe = ExecutablePath();
+    if (!exe.empty()) {
         paths.push_back(ResolvePath((exe.parent_path() / "Res/Fonts16bit.vtr").string()));
         // An installed player finds its data relative to itself too, so a tree installed under
         // another prefix than the configured one (or moved) still has its fonts.

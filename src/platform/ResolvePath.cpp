@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -73,6 +74,14 @@ std::string ResolvePath(std::string_view name) {
 }
 
 std::string ResolveScriptPath(std::string_view cp1250Name) { return ResolvePath(Cp1250ToUtf8(cp1250Name)); }
+
+std::string ExecutablePath() {
+    std::string buffer(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return {};
+    buffer.resize(static_cast<size_t>(n));
+    return buffer;
+}
 
 bool FileExists(const std::string& path) {
     struct stat st;

@@ -14,6 +14,9 @@ std::string ResolvePath(std::string_view name);
 // The same for a name taken from script data (Windows-1250 bytes).
 std::string ResolveScriptPath(std::string_view cp1250Name);
 
+// The running program's own file (from /proc/self/exe); empty when it cannot be told.
+std::string ExecutablePath();
+
 // True when the (resolved) name is an existing regular file.
 bool FileExists(const std::string& path);
 
