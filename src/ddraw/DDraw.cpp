@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "media/PictureLimits.h"
 #include "platform/CpuFeatures.h"
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
@@ -48,7 +49,9 @@ bool TVTDDraw::InitDisplay(int32_t width, int32_t height, bool pageFlip, int32_t
     if (bitsPerPixel == 16 && refuse16_) bitsPerPixel = 15;
     if (bitsPerPixel != 15 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
         DisplayFatal("SetDisplayMode: ", "The display does not offer " + std::to_string(bitsPerPixel) + " bits per pixel.");
-    if (width <= 0 || height <= 0)
+    // No display is larger than the largest picture: a damaged engine line must not ask for gigabytes.
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
+        int64_t(width) * height > kMaxPicturePixels)
         DisplayFatal("SetDisplayMode: ",
                      "The display cannot be " + std::to_string(width) + " x " + std::to_string(height) + " pixels.");
     if (!Ok) return false;

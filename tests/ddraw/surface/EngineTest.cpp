@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "TempDir.h"
@@ -417,6 +418,21 @@ TEST(EngineDeath, AWindowThatCannotBeMadeEndsTheProcessWithTheStepsPrefix) {
             TVTEngine engine(nullptr, kW, kH, 16, "Quarn", {}, {}, false, false, "");
         },
         ::testing::ExitedWithCode(1), "^CreateSurface: .+");
+}
+
+TEST(EngineDeath, ADisplayLargerThanAnyPictureEndsTheProcessWithoutAllocatingIt) {
+    // Sizes from a damaged engine line: one side too long, or too many pixels in all.
+    const std::pair<int32_t, int32_t> sizes[] = {{40000, 8}, {8, 40000}, {16384, 16384}};
+    for (const auto& [w, h] : sizes) {
+        EXPECT_EXIT(
+            {
+                SetHeadlessMode(true);
+                SetDialogsEnabled(false);
+                TVTEngine engine(nullptr, w, h, 16, "Quarn", {}, {}, false, false, "");
+            },
+            ::testing::ExitedWithCode(1), "^SetDisplayMode: ")
+            << w << " x " << h;
+    }
 }
 
 }  // namespace
