@@ -146,18 +146,21 @@ bool TVTFont::GlyphRect(int glyph, TRect& rect) const {
 void TVTFont::DrawText(int32_t x, int32_t y, const std::string& text) {
     EnsureLoaded();
     TVTSprite* sheet = Current < kFontCount ? Sheets[Current].get() : nullptr;
+    // The pen wraps like the engine's other 32-bit coordinates: a text at the far right end of the
+    // range goes off the screen instead of overflowing.
+    uint32_t pen = uint32_t(x);
     for (const char c : text) {
         TRect r;
         if (!GlyphRect(GlyphNumber(uint8_t(c)), r)) {
-            x += kNoGlyphAdvance;
+            pen += uint32_t(kNoGlyphAdvance);
             continue;
         }
         if (sheet) {
-            sheet->X = x;
+            sheet->X = int32_t(pen);
             sheet->Y = y;
             sheet->DrawRect(r);
         }
-        x += r.Width() + 1;
+        pen += uint32_t(r.Width() + 1);
     }
 }
 

@@ -395,8 +395,10 @@ TEST_F(ControlsTest, TextsComeFromQuotesOrFilesAndDrawLineByLine) {
     EXPECT_EQ(Pixel(5, 29), glyph(12));  // C
     EXPECT_EQ(Pixel(45, 3), 0u);         // nothing after the first line's blank
 
-    // Lines below the last row of the coordinate range wrap off the screen: nothing is drawn.
-    Reload("CLEAR(BLACK)\nCREATETEXT(FAR,\"A B C\",0,2147483647,1,40,CURRIER12)\nREDRAWALWAYS\n");
+    // Lines below the last row of the coordinate range, and glyphs right of its last column, wrap
+    // off the screen: nothing is drawn.
+    Reload("CLEAR(BLACK)\nCREATETEXT(FAR,\"A B C\",0,2147483647,1,40,CURRIER12)\n"
+           "CREATETEXT(RIGHT,\"AAAA\",2147483640,0,60,40,CURRIER12)\nREDRAWALWAYS\n");
     FrameAt(0);
     ASSERT_EQ(Control<TZQText>("FAR").Lines.size(), 4u);
     for (int y = 0; y < 48; ++y)
