@@ -153,4 +153,18 @@ bool ReadXwd(const std::string& path, XwdImage& image, std::string& error) {
     return true;
 }
 
+bool ScreenshotWindow(const std::string& windowId, XwdImage& image, std::string& error) {
+    if (RunProgram({"xwd", "-silent", "-id", windowId, "-out", "shot.xwd"}) != 0) {
+        error = "xwd could not take a screenshot of window " + windowId;
+        return false;
+    }
+    return ReadXwd("shot.xwd", image, error);
+}
+
+std::string FindWindowId(const std::string& caption) {
+    std::string ids;
+    if (RunProgram({"xdotool", "search", "--sync", "--name", caption}, &ids) != 0) return {};
+    return ids.substr(0, ids.find('\n'));
+}
+
 }  // namespace quarn::test

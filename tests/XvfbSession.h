@@ -45,4 +45,14 @@ struct XwdImage {
 // Parses an XWD file (TrueColor, 24 or 32 bits per pixel). False with error set otherwise.
 bool ReadXwd(const std::string& path, XwdImage& image, std::string& error);
 
+// A screenshot of one window (xwd -id) in the current folder, read back.
+bool ScreenshotWindow(const std::string& windowId, XwdImage& image, std::string& error);
+
+// The id of the first window with this caption; waits until one exists (xdotool search --sync).
+std::string FindWindowId(const std::string& caption);
+
+// 5-6-5 of an 8-bit colour: screens are compared at the precision of the pictures, since
+// renderers widen 5-6-5 green 63 to 252 or 254.
+inline uint16_t Rgb565(uint8_t r, uint8_t g, uint8_t b) { return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
+
 }  // namespace quarn::test

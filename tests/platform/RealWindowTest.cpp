@@ -50,9 +50,6 @@ void Pump(Window& w, int ms) {
     }
 }
 
-// 5-6-5 reduction, so that renderers that widen 63 to 254 compare equal.
-uint16_t To565(uint8_t r, uint8_t g, uint8_t b) { return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
-
 TEST(RealWindow, ShowsThePictureAndMapsClicksToPicturePixels) {
     test::XvfbSession x;
     ASSERT_TRUE(x.Ok()) << x.Error();
@@ -69,14 +66,12 @@ TEST(RealWindow, ShowsThePictureAndMapsClicksToPicturePixels) {
     Pump(*window, 300);
     window->Present(view);
 
-    std::string id;
-    ASSERT_EQ(test::RunProgram({"xdotool", "search", "--sync", "--name", "QuarnWindowTest"}, &id), 0) << id;
-    id = id.substr(0, id.find('\n'));
+    const std::string id = test::FindWindowId("QuarnWindowTest");
+    ASSERT_FALSE(id.empty());
 
     // The screenshot of the window shows the picture pixel for pixel.
-    ASSERT_EQ(test::RunProgram({"xwd", "-silent", "-id", id, "-out", "shot.xwd"}), 0);
     test::XwdImage shot;
-    ASSERT_TRUE(test::ReadXwd("shot.xwd", shot, error)) << error;
+    ASSERT_TRUE(test::ScreenshotWindow(id, shot, error)) << error;
     ASSERT_EQ(shot.Width, kW);
     ASSERT_EQ(shot.Height, kH);
     int differing = 0;
@@ -84,7 +79,7 @@ TEST(RealWindow, ShowsThePictureAndMapsClicksToPicturePixels) {
         for (int xx = 0; xx < kW; ++xx) {
             uint8_t r, g, b;
             shot.Pixel(xx, y, r, g, b);
-            differing += To565(r, g, b) != pixels[y * kW + xx];
+            differing += test::Rgb565(r, g, b) != pixels[y * kW + xx];
         }
     EXPECT_EQ(differing, 0);
 

@@ -32,14 +32,6 @@ void PaintPicture(const SurfaceView& t) {
         }
 }
 
-std::string WindowId() {
-    std::string id;
-    if (test::RunProgram({"xdotool", "search", "--sync", "--name", kCaption}, &id) != 0) return {};
-    return id.substr(0, id.find('\n'));
-}
-
-uint16_t To565(uint8_t r, uint8_t g, uint8_t b) { return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
-
 TEST(EngineWindow, RecordedFrameMatchesTheScreenAndEscapeEndsRun) {
     test::XvfbSession x;
     ASSERT_TRUE(x.Ok()) << x.Error();
@@ -60,7 +52,7 @@ TEST(EngineWindow, RecordedFrameMatchesTheScreenAndEscapeEndsRun) {
             PaintPicture(DrawTarget);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (frames == 10) {
-                id = WindowId();
+                id = test::FindWindowId(kCaption);
                 test::RunProgram({"xdotool", "mousemove", "--window", id, "30", "70"});
             }
             if (frames == 40) {
@@ -83,10 +75,9 @@ TEST(EngineWindow, RecordedFrameMatchesTheScreenAndEscapeEndsRun) {
     EXPECT_EQ(seenAtEscape.Y, 70);
 
     // The last recorded frame is what the window shows.
-    ASSERT_EQ(test::RunProgram({"xwd", "-silent", "-id", id, "-out", "shot.xwd"}), 0);
     test::XwdImage shot;
     std::string error;
-    ASSERT_TRUE(test::ReadXwd("shot.xwd", shot, error)) << error;
+    ASSERT_TRUE(test::ScreenshotWindow(id, shot, error)) << error;
     ASSERT_EQ(shot.Width, kW);
     ASSERT_EQ(shot.Height, kH);
     std::ifstream in(engine->ScreenshotFileName(engine->ScreenshotCount), std::ios::binary);
@@ -100,14 +91,14 @@ TEST(EngineWindow, RecordedFrameMatchesTheScreenAndEscapeEndsRun) {
             uint8_t r, g, b;
             shot.Pixel(xx, y, r, g, b);
             const uint8_t* p = recorded.Row(y) + xx * 3;
-            differing += To565(r, g, b) != To565(p[2], p[1], p[0]);
+            differing += test::Rgb565(r, g, b) != test::Rgb565(p[2], p[1], p[0]);
         }
     EXPECT_EQ(differing, 0);
     // And it is the picture that was drawn, not an empty window that matches an empty file.
     const uint8_t* green = recorded.Row(70) + 30 * 3;
-    EXPECT_EQ(To565(green[2], green[1], green[0]), 0x07E0);
+    EXPECT_EQ(test::Rgb565(green[2], green[1], green[0]), 0x07E0);
     const uint8_t* blue = recorded.Row(10) + 150 * 3;
-    EXPECT_EQ(To565(blue[2], blue[1], blue[0]), 0x001F);
+    EXPECT_EQ(test::Rgb565(blue[2], blue[1], blue[0]), 0x001F);
 }
 
 }  // namespace

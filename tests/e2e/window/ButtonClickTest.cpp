@@ -105,18 +105,16 @@ void WriteSolidBmp(const std::string& name, int w, int h, Rgb c) {
     ASSERT_TRUE(WriteBmp24(name, w, h, rows.data()));
 }
 
-// 5-6-5 of a colour: the screen's 8-bit channels are compared at the precision of the picture.
-uint16_t To565(Rgb c) { return uint16_t((c.R >> 3) << 11 | (c.G >> 2) << 5 | (c.B >> 3)); }
+uint16_t To565(Rgb c) { return test::Rgb565(c.R, c.G, c.B); }
 
 constexpr uint16_t kMainBlue = 0x001F, kCalledGreen = 0x07E0;
 constexpr Rgb kNormal{200, 0, 0}, kHover{248, 200, 0}, kPressed{120, 0, 120};
 
 // The window's pixel at (x, y) as 5-6-5, or -1 when no screenshot could be read.
 int ScreenPixel(const std::string& window, int x, int y) {
-    if (test::RunProgram({"xwd", "-silent", "-id", window, "-out", "shot.xwd"}) != 0) return -1;
     test::XwdImage shot;
     std::string error;
-    if (!test::ReadXwd("shot.xwd", shot, error) || x >= shot.Width || y >= shot.Height) return -1;
+    if (!test::ScreenshotWindow(window, shot, error) || x >= shot.Width || y >= shot.Height) return -1;
     Rgb c;
     shot.Pixel(x, y, c.R, c.G, c.B);
     return To565(c);
