@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
         std::printf("quarn %s\n", QUARN_VERSION);
         return 0;
     }
+    if (!cl->AudioOut.empty())
+        std::fprintf(stderr, "quarn: --audio-out: this build plays no sound yet, so %s is not written\n",
+                     cl->AudioOut.c_str());
     // --check loads with the headless engine: no window, no sound card, messages on stderr.
     const bool headless = cl->Headless || cl->Check;
     SetHeadlessMode(headless);

@@ -33,7 +33,7 @@ std::string UsageText() {
            "  --frames N        end play after frame N\n"
            "  --capture         record every frame as CaptionNNNNNN.bmp\n"
            "  --input FILE      replay mouse and key events from FILE (lines: FRAME EVENT ARGS)\n"
-           "  --audio-out FILE  with --headless, write the mixed sound to a WAV file\n"
+           "  --audio-out FILE  with --headless, write the mixed sound to a WAV file (no sound yet)\n"
            "  --check           load every part of the script, report load errors, do not play\n"
            "  --no-dialogs      message boxes become lines on standard error\n"
            "  --bits 15         open the 2D display in 5-5-5\n"
