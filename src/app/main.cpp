@@ -33,7 +33,7 @@ int Play(const CommandLine& cl, EngineRunOptions options) {
     try {
         TQuarn quarn(messages, engines);
         quarn.Run(source, cl.Check);
-    } catch (const ScriptExit& e) {
+    } catch (const ProcessExit& e) {
         return e.Code;  // the message has been shown
     } catch (const PlayFailure&) {
         return 1;  // the failure report has been shown

@@ -32,7 +32,13 @@ bool TVTButton::Track() {
         // the left button held goes straight to pressed and takes the press from later buttons.
         if (State == StatePressed && !FrameMouse.Left) {
             State = StateHover;
-            if (OnClick && OnClick(this)) return true;
+            if (OnClick) {
+                // The handler may free this button with its list: it runs from a copy, and
+                // nothing of the button is touched once it is gone.
+                const Ref<TVTButton> alive(this);
+                const ClickHandler handler = OnClick;
+                if (handler(this) || !alive) return true;
+            }
         }
         if (State == StateNormal) State = StateHover;
         if (State == StateHover && FrameMouse.Left) State = StatePressed;

@@ -9,15 +9,17 @@
 
 #include "ddraw/DDraw.h"
 #include "ddraw/Sprite.h"
+#include "platform/Tracked.h"
 
 namespace quarn {
 
 class TVTFont;
 class TDirectSound;
 
-class TVTButton {
+class TVTButton : public Tracked {
 public:
     // Called on a click; true means the handler replaced the buttons (and with them this list).
+    // A handler that destroys the button is safe too: the list touches nothing more.
     using ClickHandler = std::function<bool(TVTButton* sender)>;
 
     enum : uint8_t { StateNormal = 0, StateHover = 1, StatePressed = 2, StateDown = 3 };

@@ -12,6 +12,7 @@
 #include "media/PictureLimits.h"
 #include "platform/CpuFeatures.h"
 #include "platform/Dialogs.h"
+#include "platform/ProcessExit.h"
 #include "platform/ResolvePath.h"
 #include "platform/Window.h"
 
@@ -231,7 +232,6 @@ std::unique_ptr<TVTOffscreenSurface> TVTDDraw::CreateOffscreenSurface(int32_t wi
 }
 
 void TVTDDraw::StretchSurface(const SurfaceView& surface, const TRect& srcRect, const TRect& dstRect) const {
-    DrawTarget = WorkDesc;
     if (BytesPerPixel != 2 || surface.Pixels == nullptr) return;
     // The source rectangle must lie in the surface: nothing is read outside it.
     if (srcRect.Left < 0 || srcRect.Top < 0 || srcRect.Right > surface.Width || srcRect.Bottom > surface.Height)
@@ -250,7 +250,7 @@ void DisplayFatal(const std::string& prefix, const std::string& platformText) {
     const std::string text = prefix + platformText;
     DebugOutput(text);
     MessageBox("", text);
-    std::exit(1);
+    throw ProcessExit(1, text);
 }
 
 std::string LogFileName() {

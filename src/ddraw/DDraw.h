@@ -121,7 +121,7 @@ private:
 };
 
 // Ends the process after a display failure the system cannot go on from: the step's prefix and
-// the platform's text in a message box with an empty caption, then exit code 1.
+// the platform's text in a message box with an empty caption, then ProcessExit with code 1.
 [[noreturn]] void DisplayFatal(const std::string& prefix, const std::string& platformText);
 
 // Draws a packed block scaled by 16.16 stepping into target; columns and rows outside target are

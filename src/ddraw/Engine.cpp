@@ -45,7 +45,7 @@ TVTEngine::TVTEngine(Window* wnd, int32_t width, int32_t height, int32_t bitsPer
       PageFlip(!Windowed && pageFlip),
       OnFrame(std::move(onFrame)),
       OnFrameScript(std::move(onFrameScript)),
-      options_(std::move(options)) {
+      run_(std::move(options), RecordingStep::Engine2D()) {
     Active = true;
     LastTick = TickMs();
     if (wnd != nullptr && Windowed)
@@ -79,7 +79,7 @@ void TVTEngine::OpenOwnWindow(int32_t width, int32_t height, const std::string& 
 
 void TVTEngine::BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel) {
     // At the first part that fails, the engine takes over its state and builds nothing further.
-    Draw = std::make_unique<TVTDDraw>(wnd_, PageFlip, Windowed, options_.Force555);
+    Draw = std::make_unique<TVTDDraw>(wnd_, PageFlip, Windowed, run_.Force555());
     if (Draw->Ok) Draw->InitDisplay(width, height, PageFlip, bitsPerPixel);
     if (!Draw->GetError(ErrorText)) return void(Ok = false);
     Sprites = std::make_unique<TVTSprites>(Draw.get());
@@ -92,7 +92,7 @@ void TVTEngine::Run() {
     if (!Ok || !Draw) return;
     while (!Terminated && !StopRequested) {
         MainThreadQueue::Instance().Drain();
-        DeliverInput();
+        run_.DeliverInput(*wnd_);
         Event event;
         if (wnd_->PollEvent(event)) {
             WindowProc(event);
@@ -104,16 +104,8 @@ void TVTEngine::Run() {
             continue;
         }
         DoFrame();
-        if (options_.FrameLimit != 0 && processFrames_ >= options_.FrameLimit) Terminated = true;
+        if (run_.LimitReached()) Terminated = true;
     }
-}
-
-void TVTEngine::DeliverInput() {
-    if (!options_.Input) return;
-    const uint32_t next = processFrames_ + 1;
-    if (inputDeliveredFor_ >= next) return;
-    inputDeliveredFor_ = next;
-    for (const Event& event : options_.Input->TakeEventsFor(next)) wnd_->PushEvent(event);
 }
 
 void TVTEngine::WindowProc(const Event& event) {
@@ -146,7 +138,7 @@ void TVTEngine::WindowProc(const Event& event) {
 void TVTEngine::DoFrame() {
     if (!Active || Draw->InFrame) return;
     UpdateTiming();
-    ++processFrames_;
+    run_.CountFrame();
     {
         InFrameScope inFrame(*Draw);
         FrameMouse = Mouse;
@@ -160,10 +152,10 @@ void TVTEngine::DoFrame() {
 
 void TVTEngine::UpdateTiming() {
     if (IsRecording()) {
-        // A fixed step of 100/3 ms, so recorded frames form an exact 30 frames per second.
+        // A fixed step, so recorded frames form an exact 30 frames per second.
         LastTick = uint32_t(Time);
-        ExactTime += 100.0 / 3.0;
-        FrameStep = 33;
+        ExactTime += run_.Step().Ms;
+        FrameStep = run_.Step().WholeMs;
         Time = int32_t(std::llround(ExactTime));
         Draw->FrameClock = LastTick;
         // The measured rate means nothing here; the recording's own rate is shown.
@@ -201,16 +193,6 @@ void TVTEngine::DrawFps(const std::string& text) {
     DrawTargetScope work(Draw->WorkDesc);
     Font->SetFont(0);
     Font->DrawText(FpsX, FpsY, line);
-}
-
-std::string TVTEngine::ScreenshotFileName(int32_t n) const {
-    std::string name = Cp1250ToUtf8(Caption);
-    if (name == "." || name == "..") name.assign(name.size(), '_');
-    for (char& c : name)
-        if (c == '/' || c == '\0') c = '_';
-    char number[16];
-    std::snprintf(number, sizeof number, "%06d", n);
-    return name + number + ".bmp";
 }
 
 void TVTEngine::SaveScreenshot() {

@@ -11,7 +11,7 @@
 #include "ddraw/EngineState.h"
 #include "ddraw/VTObject.h"
 #include "platform/Events.h"
-#include "platform/InputScript.h"
+#include "platform/RunControl.h"
 
 namespace quarn {
 
@@ -19,18 +19,6 @@ class Window;
 class TVTSprites;
 class TVTMap;
 class TVTFont;
-
-// What the command line asks of the loop.
-struct EngineRunOptions {
-    // --frames N: play ends after frame N, frames counted over the whole process from 1 (0: no limit).
-    uint32_t FrameLimit = 0;
-    // --capture: every frame is recorded, whatever the script asks.
-    bool ForceRecording = false;
-    // --input FILE: the events of frame N are pushed to the window before frame N is built.
-    std::optional<InputScript> Input;
-    // --bits 15: the display refuses 16 bits, so the 5-5-5 fallback is taken.
-    bool Force555 = false;
-};
 
 class TVTEngine : public TVTObject {
 public:
@@ -59,11 +47,11 @@ public:
     void DrawText(int32_t x, int32_t y, uint32_t color, const std::string& text);
 
     // The name of recorded frame n: Caption, n in six digits, ".bmp" (UTF-8, for the file system).
-    std::string ScreenshotFileName(int32_t n) const;
+    std::string ScreenshotFileName(int32_t n) const { return RunControl::FrameFileName(Caption, n); }
     // True when frames are recorded (the script's wish or --capture).
-    bool IsRecording() const { return Recording || options_.ForceRecording; }
+    bool IsRecording() const { return Recording || run_.ForceRecording(); }
     // Frames built by this engine since the process started (the --frames count).
-    uint32_t ProcessFrames() const { return processFrames_; }
+    uint32_t ProcessFrames() const { return run_.ProcessFrames(); }
     Window* Wnd() const { return wnd_; }
 
     bool Terminated = false;
@@ -101,17 +89,14 @@ public:
 private:
     void OpenOwnWindow(int32_t width, int32_t height, const std::string& iconFile);
     void BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel);
-    void DeliverInput();
     void UpdateTiming();
     void EndFrame();
     void DrawFps(const std::string& text);
     void SaveScreenshot();
 
-    EngineRunOptions options_;
+    RunControl run_;
     std::unique_ptr<Window> ownWindow_;
     Window* wnd_ = nullptr;
-    uint32_t processFrames_ = 0;
-    uint32_t inputDeliveredFor_ = 0;
 };
 
 }  // namespace quarn

@@ -280,8 +280,13 @@ bool TVTSprite::WhollyInside(int32_t w, int32_t h) const {
 void TVTSprite::DrawSprite() { Blit(Mode::Keyed); }
 void TVTSprite::PutSprite() { Blit(Mode::Opaque); }
 
+bool TVTSprite::TargetTakesPixels() const {
+    // A block is copied pixel for pixel: a target of another pixel size cannot take it.
+    return DrawTarget.Pixels != nullptr && DrawTarget.Format.BytesPerPixel == Draw->BytesPerPixel;
+}
+
 void TVTSprite::Blit(Mode mode) {
-    if (!Visible || !pixels_ || Width <= 0 || Height <= 0) return;
+    if (!Visible || !pixels_ || Width <= 0 || Height <= 0 || !TargetTakesPixels()) return;
     if (WhollyOutside(Width, Height) || Alpha <= 0) return;
     if (Alpha < 255) {
         if (Draw->BytesPerPixel == 2) BlendBlock(mode, WhollyInside(Width, Height));
@@ -291,10 +296,10 @@ void TVTSprite::Blit(Mode mode) {
     Span v;
     if (!VisiblePart(X, Y, Width, Height, ClipLeft, ClipTop, ClipRight, ClipBottom, DrawTarget, v)) return;
     const blend::Block block = BlockOf(v);
-    if (mode == Mode::Keyed) return KeyCopy(block, Draw->BytesPerPixel);
+    const int bpp = DrawTarget.Format.BytesPerPixel;
+    if (mode == Mode::Keyed) return KeyCopy(block, bpp);
     for (int32_t row = 0; row < v.H; ++row)
-        std::memcpy(block.Dst + row * block.DstPitch, block.Src + row * block.SrcPitch,
-                    size_t(v.W) * Draw->BytesPerPixel);
+        std::memcpy(block.Dst + row * block.DstPitch, block.Src + row * block.SrcPitch, size_t(v.W) * bpp);
 }
 
 blend::Block TVTSprite::BlockOf(const Span& v) const {
@@ -361,13 +366,13 @@ void TVTSprite::PutScaled(int32_t w, int32_t h) {
 }
 
 void TVTSprite::DrawRect(const TRect& srcRect) {
-    if (!Visible || !pixels_ || FarAway(X, Y)) return;
+    if (!Visible || !pixels_ || FarAway(X, Y) || !TargetTakesPixels()) return;
     TRect s = srcRect;
     // A rectangle reaching beyond the picture (a glyph past a sheet's edge) draws nothing.
     if (s.Left < 0 || s.Top < 0 || s.Right > Width || s.Bottom > Height || s.Left >= s.Right || s.Top >= s.Bottom)
         return;
     TRect d{X, Y, X + s.Width(), Y + s.Height()};
-    if (d.Left > Draw->Width || d.Right < 0 || d.Top > Draw->Height || d.Bottom < 0) return;
+    if (d.Left > DrawTarget.Width || d.Right < 0 || d.Top > DrawTarget.Height || d.Bottom < 0) return;
     // Clip to the clip rectangle and to the target (which the system makes the same).
     const int32_t left = std::max(ClipLeft, 0), top = std::max(ClipTop, 0);
     const int32_t right = std::min(ClipRight + 1, DrawTarget.Width);
@@ -377,7 +382,7 @@ void TVTSprite::DrawRect(const TRect& srcRect) {
     if (d.Right > right) s.Right -= d.Right - right, d.Right = right;
     if (d.Bottom > bottom) s.Bottom -= d.Bottom - bottom, d.Bottom = bottom;
     if (s.Width() <= 0 || s.Height() <= 0 || d.Width() <= 0 || d.Height() <= 0) return;
-    const int bpp = Draw->BytesPerPixel;
+    const int bpp = DrawTarget.Format.BytesPerPixel;
     KeyCopy({DrawTarget.At(d.Left, d.Top), DrawTarget.Pitch, pixels_ + (size_t(s.Top) * Width + s.Left) * bpp,
              ptrdiff_t(Width) * bpp, s.Width(), s.Height()},
             bpp);

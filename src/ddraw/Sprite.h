@@ -114,6 +114,7 @@ private:
     void BlendBlock(Mode mode, bool whollyInside);
     // The span's pixels in the picture and in DrawTarget.
     blend::Block BlockOf(const Span& v) const;
+    bool TargetTakesPixels() const;
     bool Layout555() const;
     bool WhollyOutside(int32_t w, int32_t h) const;
     bool WhollyInside(int32_t w, int32_t h) const;

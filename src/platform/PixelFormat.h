@@ -27,7 +27,7 @@ struct PixelFormat {
     }
 
     constexpr bool Is555() const { return BitsPerPixel == 15; }
-    constexpr bool operator==(const PixelFormat& o) const { return BitsPerPixel == o.BitsPerPixel; }
+    constexpr bool operator==(const PixelFormat& o) const = default;
 
     // Packs 8-bit channels by dropping low bits.
     constexpr uint32_t FromRgb(uint8_t r, uint8_t g, uint8_t b) const {

@@ -8,42 +8,49 @@ namespace quarn {
 TZQButton::TZQButton(TQuarn& owner, TVTButtonList& list, const ButtonSpec& spec)
     : Target(spec.Target), Owner(owner) {
     auto onClick = [&owner](TVTButton* sender) { return owner.Interpreter.ButtonClicked(sender); };
-    if (!spec.Package.empty())
-        Button = list.AddPackageButton(0, 0, onClick, spec.PressedImage, spec.HoverImage, spec.NormalImage, spec.Package);
-    else
-        Button = list.AddButton(0, 0, onClick, spec.PressedImage, spec.HoverImage, spec.NormalImage);
-    ShownState = Button->State;
-    Button->SetX(spec.X);
-    Button->SetY(spec.Y);
-    Button->Enabled = spec.Enabled;
-    Button->Visible = spec.Visible;
-    Button->SetAlpha(spec.Alpha);
+    TVTButton* button =
+        !spec.Package.empty()
+            ? list.AddPackageButton(0, 0, onClick, spec.PressedImage, spec.HoverImage, spec.NormalImage, spec.Package)
+            : list.AddButton(0, 0, onClick, spec.PressedImage, spec.HoverImage, spec.NormalImage);
+    Button = button;
+    ShownState = button->State;
+    button->SetX(spec.X);
+    button->SetY(spec.Y);
+    button->Enabled = spec.Enabled;
+    button->Visible = spec.Visible;
+    button->SetAlpha(spec.Alpha);
 }
 
 void TZQButton::Set(std::string params) {
-    Button->Enabled = RunFlag(params);
-    Button->Visible = RunFlag(params);
-    Button->Down = RunFlag(params);
+    TVTButton* button = Button.get();
+    if (!button) return;
+    button->Enabled = RunFlag(params);
+    button->Visible = RunFlag(params);
+    button->Down = RunFlag(params);
 }
 
 bool TZQButton::StateChanged() {
-    if (Button->State == ShownState) return false;
-    ShownState = Button->State;
+    const TVTButton* button = Button.get();
+    if (!button || button->State == ShownState) return false;
+    ShownState = button->State;
     return true;
 }
 
 void TZQButton::Paint() {
-    if (!Button->Visible) return;
-    LastX = Button->GetX();
-    LastY = Button->GetY();
+    const TVTButton* button = Button.get();
+    if (!button || !button->Visible) return;
+    LastX = button->GetX();
+    LastY = button->GetY();
     Drawn = true;
 }
 
 void TZQButton::Erase() {
-    const bool blended = Button->Alpha >= 1 && Button->Alpha <= 254;
-    const bool moved = Button->GetX() != LastX || Button->GetY() != LastY;
-    if (!Drawn && !(Button->Visible && (blended || moved))) return;
-    const TVTSprite& normal = *Button->Normal;
+    const TVTButton* button = Button.get();
+    if (!button) return;
+    const bool blended = button->Alpha >= 1 && button->Alpha <= 254;
+    const bool moved = button->GetX() != LastX || button->GetY() != LastY;
+    if (!Drawn && !(button->Visible && (blended || moved))) return;
+    const TVTSprite& normal = *button->Normal;
     normal.Draw->RestoreBackground(LastX, LastY, normal.Width, normal.Height);
 }
 

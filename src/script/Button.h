@@ -21,7 +21,7 @@ public:
     bool Busy() const override { return Work.Busy; }
     void ReleaseBusy() override { Work.Busy = false; }
     const std::string* ButtonTarget(const void* button) const override {
-        return button == Button ? &Target : nullptr;
+        return button != nullptr && button == Button.get() ? &Target : nullptr;
     }
     void Erase() override;
     void Paint() override;
@@ -37,7 +37,8 @@ public:
     int32_t LastX = 0, LastY = 0;
     TZQEffectWork Work;
     TQuarn& Owner;
-    TVTButton* Button;
+    // The button in its section's list; null once that list is gone.
+    Ref<TVTButton> Button;
 };
 
 }  // namespace quarn

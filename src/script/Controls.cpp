@@ -47,7 +47,7 @@ std::unique_ptr<TZQControlObject> TZQControls::Create(const ControlSpec& spec) {
 }
 
 void TZQControls::Play(TZQEffect& command) {
-    TZQControlObject* control = command.Control;
+    TZQControlObject* control = command.Control.get();
     switch (command.Code) {
         case kSetImagePos:
         case kShowImage:

@@ -3,9 +3,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "ddraw/DDraw.h"
-#include "ddraw/Engine.h"
-#include "ddraw/EngineState.h"
 #include "script/Button.h"
 #include "script/Image.h"
 #include "script/Keywords.h"
@@ -56,7 +53,7 @@ void End(TZQEffect& command, TZQEffectWork& work) {
 
 void ImageAlpha(TQuarn& q, TZQEffect& c, TZQImage& image) {
     TZQEffectWork& w = image.Work;
-    if (!Advance(q, c, w, {{w.Alpha, image.Sprite().Alpha}})) return;
+    if (!Advance(q, c, w, {{w.Alpha, image.Alpha()}})) return;
     q.Dirty |= image.StepAlpha(w.Alpha.Rounded());
     if (!w.Alpha.AtTarget()) return;
     q.Dirty |= image.SetAlpha(w.Alpha.Target);
@@ -65,17 +62,15 @@ void ImageAlpha(TQuarn& q, TZQEffect& c, TZQImage& image) {
 
 void MoveImage(TQuarn& q, TZQEffect& c, TZQImage& image) {
     TZQEffectWork& w = image.Work;
-    const TVTSprite& s = image.Sprite();
-    if (!Advance(q, c, w, {{w.X, s.X}, {w.Y, s.Y}})) return;
+    if (!Advance(q, c, w, {{w.X, image.X()}, {w.Y, image.Y()}})) return;
     if (!image.MoveTo(w.X.Rounded(), w.Y.Rounded())) return;  // applied when changed
     q.Dirty = true;
-    if (s.X == w.X.Target && s.Y == w.Y.Target) End(c, w);
+    if (image.X() == w.X.Target && image.Y() == w.Y.Target) End(c, w);
 }
 
 void MoveImageAlpha(TQuarn& q, TZQEffect& c, TZQImage& image) {
     TZQEffectWork& w = image.Work;
-    const TVTSprite& s = image.Sprite();
-    if (!Advance(q, c, w, {{w.X, s.X}, {w.Y, s.Y}, {w.Alpha, s.Alpha}})) return;
+    if (!Advance(q, c, w, {{w.X, image.X()}, {w.Y, image.Y()}, {w.Alpha, image.Alpha()}})) return;
     q.Dirty |= image.MoveTo(w.X.Rounded(), w.Y.Rounded());
     q.Dirty |= image.StepAlpha(w.Alpha.Rounded());
     if (!w.X.AtTarget() || !w.Y.AtTarget() || !w.Alpha.AtTarget()) return;
@@ -86,20 +81,21 @@ void MoveImageAlpha(TQuarn& q, TZQEffect& c, TZQImage& image) {
 
 void ResizeImage(TQuarn& q, TZQEffect& c, TZQImage& image, bool move) {
     TZQEffectWork& w = image.Work;
-    const TVTSprite& s = image.Sprite();
     if (move) {
-        if (!Advance(q, c, w, {{w.X, s.X}, {w.Y, s.Y}, {w.Width, image.Width}, {w.Height, image.Height}})) return;
+        if (!Advance(q, c, w, {{w.X, image.X()}, {w.Y, image.Y()}, {w.Width, image.Width}, {w.Height, image.Height}}))
+            return;
         q.Dirty |= image.MoveTo(w.X.Rounded(), w.Y.Rounded());
     } else if (!Advance(q, c, w, {{w.Width, image.Width}, {w.Height, image.Height}})) {
         return;
     }
     q.Dirty |= image.ResizeTo(w.Width.Rounded(), w.Height.Rounded());
-    const bool placed = !move || (s.X == w.X.Target && s.Y == w.Y.Target);
+    const bool placed = !move || (image.X() == w.X.Target && image.Y() == w.Y.Target);
     if (placed && w.Width.AtTarget() && w.Height.AtTarget()) End(c, w);
 }
 
 void MoveButton(TQuarn& q, TZQEffect& c, TZQButton& button) {
     TZQEffectWork& w = button.Work;
+    if (!button.Button) return;
     TVTButton& b = *button.Button;
     if (!Advance(q, c, w, {{w.X, b.GetX()}, {w.Y, b.GetY()}})) return;
     const int32_t x = w.X.Rounded(), y = w.Y.Rounded();
@@ -112,6 +108,7 @@ void MoveButton(TQuarn& q, TZQEffect& c, TZQButton& button) {
 
 void ButtonAlpha(TQuarn& q, TZQEffect& c, TZQButton& button) {
     TZQEffectWork& w = button.Work;
+    if (!button.Button) return;
     TVTButton& b = *button.Button;
     if (!Advance(q, c, w, {{w.Alpha, b.Alpha}})) return;
     const int32_t alpha = w.Alpha.Rounded();
@@ -138,14 +135,14 @@ void MoveText(TQuarn& q, TZQEffect& c, TZQText& text) {
 
 void ShowTimer(TQuarn& q) {
     // The line is redrawn over the picture every frame: its area is restored first.
-    if (TVTEngine* engine = q.Engine->As2D()) engine->Draw->RestoreBackground(0, 0, 200, 12);
+    q.Engine->RestoreBackground(0, 0, 200, 12);
     q.Engine->SetStatusText(std::to_string(q.Engine->Time()));
 }
 
 // Runs effect on the command's control when it is a T; other kinds are left alone.
 template <class T, class F>
 void On(TZQEffect& command, F effect) {
-    if (auto* control = dynamic_cast<T*>(command.Control)) effect(*control);
+    if (auto* control = dynamic_cast<T*>(command.Control.get())) effect(*control);
 }
 
 }  // namespace

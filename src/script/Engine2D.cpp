@@ -21,7 +21,11 @@ void TZQEngine2D::SetStatusText(const std::string& text) { StatusText = text; }
 
 void TZQEngine2D::ClearFpsArea() {
     // The frame-rate line is drawn over the picture every frame; its area is erased first.
-    if (engine_->ShowFps) engine_->Draw->RestoreBackground(0, 0, 60, 12);
+    if (engine_->ShowFps) RestoreBackground(0, 0, 60, 12);
+}
+
+void TZQEngine2D::RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) {
+    engine_->Draw->RestoreBackground(x, y, width, height);
 }
 
 void TZQEngine2D::ShowStartupText() {

@@ -38,6 +38,7 @@ public:
     void SetWaitRetrace(bool on) override;
     void SetStatusText(const std::string& text) override;
     void ClearFpsArea() override;
+    void RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void ShowStartupText() override;
     void PrepareSection(TZQSection& section) override;
     std::string ReportCaption() const override;

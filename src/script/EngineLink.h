@@ -20,11 +20,14 @@ struct EngineSettings {
     bool Capture = false;
 };
 
-// The per-frame call that the engine's loop makes.
+// The per-frame calls that the engine's loop makes: the 2D engine calls FrameHook once per frame;
+// the accelerated engine calls LogicHook before its scene and RenderHook inside it.
 class FrameClient {
 public:
     virtual ~FrameClient() = default;
     virtual void FrameHook() = 0;
+    virtual void LogicHook() = 0;
+    virtual void RenderHook() = 0;
 };
 
 class EngineLink {
@@ -51,6 +54,9 @@ public:
     virtual void SetStatusText(const std::string& text) = 0;
     // Under the 2D engine, while the frame-rate line is shown: restores the background under it.
     virtual void ClearFpsArea() = 0;
+    // Under the 2D engine: copies a rectangle of the background into the frame being built. The
+    // accelerated engine redraws every frame whole and needs nothing here.
+    virtual void RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
 
     // "Loading..." after an engine line of the script.
     virtual void ShowStartupText() = 0;

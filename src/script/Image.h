@@ -38,6 +38,12 @@ public:
     bool SetAlpha(int32_t alpha);
     bool StepAlpha(int32_t alpha);
 
+    // What the effects read, whichever engine draws the picture.
+    int32_t X() const { return Sprite2D->X; }
+    int32_t Y() const { return Sprite2D->Y; }
+    int32_t Alpha() const { return Sprite2D->Alpha; }
+    bool Visible() const { return Sprite2D->Visible; }
+    // The 2D engine's picture.
     TVTSprite& Sprite() const { return *Sprite2D; }
 
     bool Transparent;

@@ -96,7 +96,7 @@ bool TZQInterpreter::IsBlocked() {
             } else if (!command.Waiting) {
                 command.Waiting = true;
             } else {
-                const TZQKind kind = ControlKind(command.Control);
+                const TZQKind kind = ControlKind(command.Control.get());
                 if (kind == TZQKind::Animation || kind == TZQKind::Sound) {
                     std::string params = command.Params;
                     command.Waiting = quarn_.Controls.BeforePosition(command, kind, quarn_.RunInt(params));
@@ -182,8 +182,8 @@ void TZQInterpreter::PlayCommand(TZQEffect& command) {
             break;
         case kFreeSectionControls: {
             auto& controls = quarn_.CurrentSection->Controls;
-            for (const auto& c : controls) ForgetControl(c->Control.get());
             while (!controls.empty()) controls.pop_back();
+            StopOrphanedEffects();
             break;
         }
         case kReturn:
@@ -211,7 +211,7 @@ void TZQInterpreter::PlayCommand(TZQEffect& command) {
             command.Waiting = true;
             break;
         case kFree:
-            FreeControl(command.Control);
+            FreeControl(command.Control.get());
             break;
         case kClear:
             quarn_.Controls.Clear(*quarn_.CurrentSection, static_cast<uint32_t>(quarn_.RunInt(params)));
@@ -306,7 +306,7 @@ TZQKind TZQInterpreter::ControlKind(const TZQControlObject* control) const {
 
 bool TZQInterpreter::ControlBusy(const TZQEffect& command) const {
     if (!command.Control) return false;
-    switch (ControlKind(command.Control)) {
+    switch (ControlKind(command.Control.get())) {
         case TZQKind::Image:
         case TZQKind::Button:
         case TZQKind::Text:
@@ -363,22 +363,20 @@ void TZQInterpreter::SetValue(std::string params) {
         quarn_.ShowWarning(WithName("Változó nem létezik: ", name));
 }
 
-void TZQInterpreter::ForgetControl(const TZQControlObject* control) {
+void TZQInterpreter::StopOrphanedEffects() {
+    // Commands reach their controls through references that read null once the control is freed;
+    // an effect left without its control stops, in whichever section it stands.
     for (const auto& s : quarn_.Sections)
         for (const auto& c : s->Commands)
-            if (c->Control == control) {
-                c->Control = nullptr;
-                c->Active = false;
-            }
+            if (c->Code >= kFirstControlCode && !c->Control) c->Active = false;
 }
 
 void TZQInterpreter::FreeControl(TZQControlObject* control) {
     auto& controls = quarn_.CurrentSection->Controls;
     const auto it = std::find_if(controls.begin(), controls.end(), [&](const auto& c) { return c->Control.get() == control; });
     if (it == controls.end()) return;
-    // Every command naming the control forgets it first, in whichever section it stands.
-    ForgetControl(control);
     controls.erase(it);
+    StopOrphanedEffects();
 }
 
 void TZQInterpreter::Execute(const std::string& commandLine) {

@@ -36,7 +36,7 @@ private:
     void Condition(TZQEffect& command);
     void SetValue(std::string params);
     void FreeControl(TZQControlObject* control);
-    void ForgetControl(const TZQControlObject* control);
+    void StopOrphanedEffects();
     void Execute(const std::string& params);
     void WinOpen(const std::string& params);
 

@@ -175,9 +175,7 @@ void TZQLoader::ParseCommand(const std::string& line) {
         s.FontPackage = NextParam(rest);
         s.PageFlip = FlagParam(rest);
         s.Capture = FlagParam(rest);
-        const bool existed = quarn_.EngineReady;
-        quarn_.CreateEngine(s);
-        if (!existed) quarn_.Engine->ShowStartupText();
+        if (quarn_.CreateEngine(s)) quarn_.Engine->ShowStartupText();
         return;
     }
     if (word == "CREATEVAR") {
@@ -188,7 +186,7 @@ void TZQLoader::ParseCommand(const std::string& line) {
     if (auto spec = ReadControlSpec(word, rest)) {
         // A script that creates controls before any engine line gets the default engine here,
         // instead of the controls being built on no engine at all.
-        if (!quarn_.EngineReady) quarn_.CreateEngine(EngineSettings{});
+        quarn_.EnsureEngine();
         auto object = quarn_.Controls.Create(*spec);
         const TZQKind kind = SpecKind(*spec);
         if (kind != TZQKind::None) {

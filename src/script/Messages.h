@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ProcessExit.h"
+
 namespace quarn {
 
 // Where message boxes go: the platform's boxes in the player, a recorder in tests.
@@ -18,12 +20,10 @@ public:
     void Show(const std::string& caption, const std::string& text) override;
 };
 
-// Thrown after a fatal message has been shown: it unwinds to the program entry, so that the
-// window, sound and threads are shut down by their owners, and the entry ends with Code.
-class ScriptExit : public std::runtime_error {
+// Thrown after the script engine's fatal message has been shown.
+class ScriptExit : public ProcessExit {
 public:
-    ScriptExit(int code, const std::string& text) : std::runtime_error(text), Code(code) {}
-    int Code;
+    using ProcessExit::ProcessExit;
 };
 
 // Thrown (after the failure report has been shown) for an exception that escaped play.

@@ -42,14 +42,14 @@ void TQuarn::Run(const ScriptSource& source, bool checkOnly) {
         Restart = false;
         LoadPart(source);
         if (Engine) Engine->SetStopRequested(false);
-        if (!EngineReady) CreateEngine(EngineSettings{});
+        EnsureEngine();
         bool stopped = checkOnly;
         if (!checkOnly) {
             try {
                 PlayPart();
                 stopped = Engine->StopRequested();
-            } catch (const ScriptExit&) {
-                throw;
+            } catch (const ProcessExit&) {
+                throw;  // its message has been shown
             } catch (const std::exception& e) {
                 messages_.Show(Engine->ReportCaption(), Engine->FailureText());
                 FreeSections();
@@ -79,9 +79,9 @@ void TQuarn::PlayPart() {
     Engine->RunFrameLoop();
 }
 
-void TQuarn::CreateEngine(const EngineSettings& settings) {
+bool TQuarn::CreateEngine(const EngineSettings& settings) {
     // The engine lives for the whole process: a second engine line keeps it.
-    if (EngineReady) return;
+    if (EngineReady) return false;
     UseDirect3D = settings.UseDirect3D;
     std::string error;
     Engine = engines_.Create(settings, *this, error);
@@ -89,13 +89,25 @@ void TQuarn::CreateEngine(const EngineSettings& settings) {
     EngineReady = true;
     Engine->SetCursorVisible(true);
     if (CurrentSection) Engine->PrepareSection(*CurrentSection);
+    return true;
 }
 
-void TQuarn::FrameHook() {
+void TQuarn::LogicHook() {
     Interpreter.StepEffects();
     Interpreter.StepCommands();
     if (CurrentSection->Buttons) CurrentSection->Buttons->Update();
     if (!Dirty && Controls.ButtonStatesChanged(*CurrentSection)) Dirty = true;
+}
+
+void TQuarn::RenderHook() {
+    // The accelerated engine draws every frame whole: cleared as CLEAR does, then drawn.
+    Controls.Clear(*CurrentSection, CurrentSection->ClearColour);
+    Controls.DrawPass();
+    Dirty = false;
+}
+
+void TQuarn::FrameHook() {
+    LogicHook();
     if (!Engine->Is2D()) return;  // the accelerated engine redraws the whole frame in its render call
     Engine->ClearFpsArea();
     if (Dirty || RedrawAlways || HasAnimatedImage) {

@@ -36,11 +36,19 @@ public:
     void FreeSections();
     TZQSection& MainSection() const { return *Sections.front(); }
 
-    // Creates the engine in use; a second call keeps the engine that exists.
-    void CreateEngine(const EngineSettings& settings);
+    // The one place where the engine in use is brought up: for the script's engine line, for a
+    // part's first control and before play. A second call keeps the engine that exists; true when
+    // this call made it.
+    bool CreateEngine(const EngineSettings& settings);
+    // The default engine, unless one exists.
+    void EnsureEngine() { CreateEngine(EngineSettings{}); }
 
-    // The engine's per-frame call: effects, commands, buttons, redraw.
+    // The 2D engine's per-frame call: the logic hook, then the erase and draw passes.
     void FrameHook() override;
+    // The accelerated engine's calls: effects, commands and buttons before its scene; the whole
+    // frame cleared and drawn inside it.
+    void LogicHook() override;
+    void RenderHook() override;
 
     // Messages, texts in UTF-8. ScriptError and FatalError show the box and then end the process
     // by throwing ScriptExit.

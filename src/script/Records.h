@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Tracked.h"
+
 namespace quarn {
 
 // Kinds of control records.
@@ -12,7 +14,7 @@ enum class TZQKind : uint8_t { None = 0, Image = 1, Button = 2, Text = 3, Animat
 
 // Base of the script's control objects (images, buttons, texts, animations, sounds, 3D objects).
 // Each kind overrides what it can answer; the defaults are those of a control that does nothing.
-class TZQControlObject {
+class TZQControlObject : public Tracked {
 public:
     virtual ~TZQControlObject() = default;
     // WAITFOR: an effect runs on the control, or its player plays.
@@ -50,7 +52,8 @@ public:
 struct TZQEffect {
     std::string Keyword;
     int Code = 0;  // position of Keyword in the keyword table
-    TZQControlObject* Control = nullptr;
+    // The control the command acts on; reads null once the control has been freed.
+    Ref<TZQControlObject> Control;
     std::string Params;
     int32_t LastTime = 0;
     uint32_t Remaining = 0;

@@ -48,6 +48,7 @@ public:
     void SetWaitRetrace(bool on) override { WaitRetrace = on; }
     void SetStatusText(const std::string& text) override { StatusText = text; }
     void ClearFpsArea() override {}
+    void RestoreBackground(int32_t, int32_t, int32_t, int32_t) override {}
     void ShowStartupText() override { ++StartupTexts; }
     void PrepareSection(TZQSection&) override {}
     std::string ReportCaption() const override { return "Quarn"; }

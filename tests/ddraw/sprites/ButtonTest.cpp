@@ -92,19 +92,23 @@ TEST_F(Buttons, OverlappingButtonsGiveThePressToTheFirst) {
 }
 
 TEST_F(Buttons, AClickThatReplacesTheButtonsEndsTheUpdate) {
-    auto owned = std::make_unique<TVTButtonList>(&screen.Draw);
-    TVTButtonList* l = owned.get();
-    TVTButton* first = l->AddButton(2, 2, [&](TVTButton*) { owned.reset(); return true; }, "b3.spr", "", "b1.spr");
-    TVTButton* second = l->AddButton(2, 2, nullptr, "b3.spr", "", "b1.spr");
-    (void)second;
-    FrameMouse = {2, 2, 1};
-    l->Update(false);  // pointer arrives held: pressed at once
-    ASSERT_EQ(first->State, 2);
-    FrameMouse.Left = 0;
-    screen.Fill(kBackground);
-    l->Update(true);  // the handler frees the list; nothing of it may be touched afterwards
-    EXPECT_EQ(owned, nullptr);
-    EXPECT_EQ(screen.At(2, 2), kBackground);
+    // Whatever the handler answers, a list it freed is not touched again.
+    for (const bool answer : {true, false}) {
+        auto owned = std::make_unique<TVTButtonList>(&screen.Draw);
+        TVTButtonList* l = owned.get();
+        TVTButton* first =
+            l->AddButton(2, 2, [&](TVTButton*) { owned.reset(); return answer; }, "b3.spr", "", "b1.spr");
+        TVTButton* second = l->AddButton(2, 2, nullptr, "b3.spr", "", "b1.spr");
+        (void)second;
+        FrameMouse = {2, 2, 1};
+        l->Update(false);  // pointer arrives held: pressed at once
+        ASSERT_EQ(first->State, 2);
+        FrameMouse.Left = 0;
+        screen.Fill(kBackground);
+        l->Update(true);  // the handler frees the list; nothing of it may be touched afterwards
+        EXPECT_EQ(owned, nullptr) << answer;
+        EXPECT_EQ(screen.At(2, 2), kBackground) << answer;
+    }
 }
 
 TEST_F(Buttons, AHandlerReturningTrueStopsTheListAndDrawsNothing) {

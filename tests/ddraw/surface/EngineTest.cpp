@@ -17,6 +17,7 @@
 #include "ddraw/sprites/SpriteFixture.h"
 #include "ddraw/Map.h"
 #include "media/Picture.h"
+#include "ShownFatal.h"
 #include "platform/Dialogs.h"
 #include "platform/HeadlessWindow.h"
 #include "platform/SystemFont.h"
@@ -406,32 +407,29 @@ TEST_F(EngineFixture, CursorAndParts) {
     EXPECT_EQ(map.ScrollY, 7);
 }
 
-TEST(EngineDeath, AWindowThatCannotBeMadeEndsTheProcessWithTheStepsPrefix) {
-    EXPECT_EXIT(
-        {
-            // A real window with no X server to show it on.
-            ::unsetenv("DISPLAY");
-            ::unsetenv("WAYLAND_DISPLAY");
-            ::setenv("SDL_VIDEODRIVER", "x11", 1);
-            SetHeadlessMode(false);
-            SetDialogsEnabled(false);
-            TVTEngine engine(nullptr, kW, kH, 16, "Quarn", {}, {}, false, false, "");
-        },
-        ::testing::ExitedWithCode(1), "^CreateSurface: .+");
+TEST(EngineFatal, AWindowThatCannotBeMadeEndsPlayWithTheStepsPrefix) {
+    // A real window with no X server to show it on.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    SetHeadlessMode(false);
+    SetDialogsEnabled(false);
+    const std::string text =
+        test::ShownFatal([] { TVTEngine engine(nullptr, kW, kH, 16, "Quarn", {}, {}, false, false, ""); });
+    EXPECT_EQ(text.rfind("CreateSurface: ", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("CreateSurface: ").size());
+    SetHeadlessMode(true);
 }
 
-TEST(EngineDeath, ADisplayLargerThanAnyPictureEndsTheProcessWithoutAllocatingIt) {
+TEST(EngineFatal, ADisplayLargerThanAnyPictureEndsPlayWithoutAllocatingIt) {
     // Sizes from a damaged engine line: one side too long, or too many pixels in all.
     const std::pair<int32_t, int32_t> sizes[] = {{40000, 8}, {8, 40000}, {16384, 16384}};
+    SetHeadlessMode(true);
+    SetDialogsEnabled(false);
     for (const auto& [w, h] : sizes) {
-        EXPECT_EXIT(
-            {
-                SetHeadlessMode(true);
-                SetDialogsEnabled(false);
-                TVTEngine engine(nullptr, w, h, 16, "Quarn", {}, {}, false, false, "");
-            },
-            ::testing::ExitedWithCode(1), "^SetDisplayMode: ")
-            << w << " x " << h;
+        const std::string text =
+            test::ShownFatal([w = w, h = h] { TVTEngine engine(nullptr, w, h, 16, "Quarn", {}, {}, false, false, ""); });
+        EXPECT_EQ(text.rfind("SetDisplayMode: ", 0), 0u) << w << " x " << h << ": " << text;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/CpuFeatures.h"
 #include "platform/Dialogs.h"
 #include "platform/HeadlessWindow.h"
+#include "ShownFatal.h"
 
 namespace quarn {
 namespace {
@@ -233,7 +234,7 @@ TEST_P(EveryFormat, StretchSurfaceScalesIntoTheWorkBufferOnlyInWordFormats) {
     Paint(draw->BackgroundDesc, bits, 0x43);
     DrawTarget = draw->BackgroundDesc;
     draw->StretchSurface(surface->Desc, src, dst);
-    EXPECT_EQ(DrawTarget.Pixels, draw->WorkDesc.Pixels);
+    EXPECT_EQ(DrawTarget.Pixels, draw->BackgroundDesc.Pixels);  // the program-wide target is left alone
     const int64_t stepX = 6 * 65536 / 12, stepY = 4 * 65536 / 8;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
@@ -379,16 +380,15 @@ TEST(Layer, WindowedModeNeverFlips) {
     EXPECT_FALSE(draw->PageFlip);
 }
 
-TEST(LayerDeath, UnsupportedDisplayFormatEndsTheProcess) {
+TEST(LayerFatal, DisplayFailuresShowTheStepAndUnwindWithExitCodeOne) {
     SetDialogsEnabled(false);
-    EXPECT_EXIT(
-        {
-            TVTDDraw draw(nullptr, false, true);
-            draw.InitDisplay(8, 8, false, 8);
-        },
-        ::testing::ExitedWithCode(1), "SetDisplayMode: ");
-    EXPECT_EXIT(DisplayFatal("FlipSurface: ", "the display is gone"), ::testing::ExitedWithCode(1),
-                "FlipSurface: the display is gone");
+    EXPECT_EQ(test::ShownFatal([] {
+                  TVTDDraw draw(nullptr, false, true);
+                  draw.InitDisplay(8, 8, false, 8);
+              }).rfind("SetDisplayMode: ", 0),
+              0u);
+    EXPECT_EQ(test::ShownFatal([] { DisplayFatal("FlipSurface: ", "the display is gone"); }),
+              "FlipSurface: the display is gone");
 }
 
 TEST(Log, AppendsDatedLinesAndDropsWhatCannotBeWritten) {

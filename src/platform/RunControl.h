@@ -1,0 +1,69 @@
+#pragma once
+// What any engine's loop needs from the command line, whichever engine runs: the --frames limit
+// counted over the whole process, the --input replay delivered before the frame it names, the
+// fixed clock step while frames are recorded, and the names of recorded frames. Each engine keeps
+// one for the life of the process (one engine exists per process).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/InputScript.h"
+
+namespace quarn {
+
+class Window;
+
+// What the command line asks of the loop.
+struct EngineRunOptions {
+    // --frames N: play ends after frame N, frames counted over the whole process from 1 (0: no limit).
+    uint32_t FrameLimit = 0;
+    // --capture: every frame is recorded, whatever the script asks.
+    bool ForceRecording = false;
+    // --input FILE: the events of frame N are pushed to the window before frame N is built.
+    std::optional<InputScript> Input;
+    // --bits 15: the display refuses 16 bits, so the 5-5-5 fallback is taken.
+    bool Force555 = false;
+};
+
+// The engine clock's step while frames are recorded, whatever the real time.
+struct RecordingStep {
+    double Ms;               // added to the exact clock each frame
+    int32_t WholeMs;         // the elapsed time the frame callbacks are told
+    uint32_t SampleFrames;   // 44.1 kHz sample frames the sound advances by per frame
+
+    // 100/3 ms: recorded frames of the 2D engine form an exact 30 frames per second.
+    static constexpr RecordingStep Engine2D() { return {100.0 / 3.0, 33, 1470}; }
+    // 40 ms: 25 frames per second under the accelerated engine.
+    static constexpr RecordingStep Accelerated() { return {40.0, 40, 1764}; }
+};
+
+class RunControl {
+public:
+    RunControl(EngineRunOptions options, RecordingStep step) : options_(std::move(options)), step_(step) {}
+
+    // Called before each look at the window's events: the replayed events of the frame to be built
+    // next are pushed into the window, once per frame.
+    void DeliverInput(Window& wnd);
+    // A frame is being built.
+    void CountFrame() { ++processFrames_; }
+    // The --frames limit has been reached: the loop ends as if the window had been closed.
+    bool LimitReached() const { return options_.FrameLimit != 0 && processFrames_ >= options_.FrameLimit; }
+    // Frames built since the process started (the --frames count).
+    uint32_t ProcessFrames() const { return processFrames_; }
+
+    bool ForceRecording() const { return options_.ForceRecording; }
+    bool Force555() const { return options_.Force555; }
+    const RecordingStep& Step() const { return step_; }
+
+    // The name of recorded frame n: the caption (script data, Windows-1250) in UTF-8 with the
+    // characters that cannot stand in a file name replaced by '_', n in six digits, ".bmp".
+    static std::string FrameFileName(const std::string& caption, int32_t n);
+
+private:
+    EngineRunOptions options_;
+    RecordingStep step_;
+    uint32_t processFrames_ = 0;
+    uint32_t inputDeliveredFor_ = 0;
+};
+
+}  // namespace quarn
