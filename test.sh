@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_TESTS=ON
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_TESTS=ON \
+  -DQUARN_WERROR="${QUARN_WERROR:-OFF}"
 cmake --build build/test -j "$jobs"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 cd build/test
