@@ -48,8 +48,6 @@ public:
     void SetUp() override {
         SetHeadlessMode(true);
         SetDialogsEnabled(false);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path);
         Bmp("RED.BMP", 10, 10, 248, 0, 0);
         Bmp("GREEN.BMP", 10, 10, 0, 252, 0);
         Bmp("BLUE.BMP", 10, 10, 0, 0, 248);
@@ -62,7 +60,6 @@ public:
         std::ostringstream out, err;
         ASSERT_EQ(RunPackTool({"create", "FONTS.VTR", "Currier12=Currier12.bmp"}, out, err), 0) << err.str();
     }
-    void TearDown() override { std::filesystem::current_path(previous_); }
 
     void Load(const std::string& script) {
         dir_.Write("s.qrn", kEngine + script);
@@ -95,8 +92,7 @@ public:
     TZQEffect& Command(size_t i) { return *quarn_.MainSection().Commands.at(i); }
     std::string Var(const std::string& name) { return quarn_.Interpreter.FindVariable(name)->Value; }
 
-    TempDir dir_;
-    std::filesystem::path previous_;
+    TempDir dir_;  // the current folder while the test runs
     RecordingMessages messages_;
     EngineFactory2D engines_{EngineRunOptions{}};
     TQuarn quarn_{messages_, engines_};

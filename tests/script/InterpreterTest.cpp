@@ -29,12 +29,6 @@ private:
 
 class InterpreterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path);
-    }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-
     // Loads a script into the sections and starts the default engine; nothing is played yet.
     void Load(const std::string& text) {
         dir_.Write("main.qrn", text);
@@ -63,9 +57,8 @@ protected:
     std::string Current() { return q().CurrentSection->Name; }
     TQuarn& q() { return h_.Quarn; }
 
-    TempDir dir_;
+    TempDir dir_;  // the current folder while the test runs
     ScriptHarness h_;
-    std::filesystem::path previous_;
 };
 
 // The variables of the scripts below.

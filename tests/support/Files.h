@@ -1,0 +1,17 @@
+#pragma once
+// Whole files read and written by tests. Failures throw std::runtime_error naming the file, so a
+// fixture that could not be made ends the test instead of testing an empty file.
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace quarn::test {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
+void WriteText(const std::filesystem::path& path, std::string_view text);
+
+}  // namespace quarn::test
