@@ -7,7 +7,7 @@
 
 #include "pack/PackageWriter.h"
 #include "platform/Spawn.h"
-#include "support/Frames.h"
+#include "support/Pictures.h"
 #include "support/Player.h"
 #include "support/TempDir.h"
 

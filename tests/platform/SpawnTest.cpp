@@ -5,8 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -29,18 +29,12 @@ TEST(SplitCommandLine, QuotesGroupAndNothingElseIsSpecial) {
     for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
 }
 
-bool WaitForFile(const std::filesystem::path& p) {
-    for (int i = 0; i < 500 && !std::filesystem::exists(p); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return std::filesystem::exists(p);
-}
-
 TEST(SpawnDetached, RunsTheProgramWithLiteralArgumentsAndNoShell) {
     test::TempDir dir;
     // The program name is found case-insensitively in PATH; shell syntax reaches it literally.
     ASSERT_TRUE(SpawnDetached("TOUCH a;touch \"b c\" $(d) `e` |f"));
     for (const char* name : {"a;touch", "b c", "$(d)", "`e`", "|f"})
-        EXPECT_TRUE(WaitForFile(dir.Path / name)) << name;
+        EXPECT_TRUE(test::WaitForFile(dir.Path / name, std::chrono::seconds(5))) << name;
     EXPECT_FALSE(std::filesystem::exists(dir.Path / "d"));
     EXPECT_FALSE(std::filesystem::exists(dir.Path / "e"));
 

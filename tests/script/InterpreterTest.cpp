@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "script/Keywords.h"
 #include "script/Loader.h"
 #include "script/ScriptFixture.h"
+#include "support/Files.h"
 
 namespace quarn::test {
 namespace {
@@ -344,10 +342,7 @@ TEST_F(InterpreterTest, ExecuteStartsOneProgramWithoutAShell) {
     Load("EXECUTE(touch one;touch two)\n");
     Frame();
     // Without a shell the ';' is part of an argument: touch makes "ONE;TOUCH" and "TWO".
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(dir_.Path / "TWO") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(std::filesystem::exists(dir_.Path / "TWO"));
+    EXPECT_TRUE(WaitForFile(dir_.Path / "TWO"));
     EXPECT_TRUE(std::filesystem::exists(dir_.Path / "ONE;TOUCH"));
     EXPECT_FALSE(std::filesystem::exists(dir_.Path / "ONE"));
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace quarn::test {
 namespace {
@@ -26,5 +27,12 @@ void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 void WriteText(const std::filesystem::path& path, std::string_view text) { Write(path, text.data(), text.size()); }
+
+bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::filesystem::exists(path);
+}
 
 }  // namespace quarn::test

@@ -18,7 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HeadlessWindow.h"
 #include "platform/SystemFont.h"
-#include "support/Frames.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 
 namespace quarn {

@@ -13,7 +13,7 @@
 #include "media/Picture.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
-#include "support/Frames.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/XvfbSession.h"
 

@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "media/Picture.h"
-#include "pack/PackTool.h"
 #include "support/Files.h"
-#include "support/Frames.h"
+#include "support/Pictures.h"
 #include "support/Player.h"
 #include "support/TempDir.h"
 
@@ -176,12 +174,7 @@ TEST_F(ControlsProcessTest, ButtonPressedAndReleasedCallsItsSectionAndAReturnBut
 
 TEST_F(ControlsProcessTest, TextsWrapByTokensInTheSelectedFont) {
     // A fixed-cell font: every glyph a solid 7 x 13 block, glyph g in blue level g + 1.
-    std::vector<uint8_t> sheet(96 * 7 * 13 * 3);
-    for (int y = 0; y < 13; ++y)
-        for (int x = 0; x < 96 * 7; ++x) sheet[(size_t(y) * 96 * 7 + x) * 3] = uint8_t((x / 7 + 1) << 3);
-    ASSERT_TRUE(WriteBmp24("Currier12.bmp", 96 * 7, 13, sheet.data()));
-    std::ostringstream out, err;
-    ASSERT_EQ(RunPackTool({"create", "fonts.vtr", "Currier12=Currier12.bmp"}, out, err), 0) << err.str();
+    test::WriteBlockFontPackage("fonts.vtr");
     test::WriteText("words.txt", "\xC3\x89\xC3\x89 A\n");  // UTF-8 "ÉÉ A"
     const test::PlayerResult o = Play("CREATEENGINE(USESOFTWARE,240,60,E,FONTS.VTR,NOFLIP,CAPTURE)\n"
                            "CREATETEXT(T1,\"AAAA BBBB CCCC\",0,0,60,45,CURRIER12)\n"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "media/Picture.h"
-#include "support/Frames.h"
+#include "support/Pictures.h"
 #include "support/Player.h"
 #include "support/TempDir.h"
 

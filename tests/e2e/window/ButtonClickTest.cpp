@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "support/Files.h"
-#include "support/Frames.h"
+#include "support/Pictures.h"
 #include "support/Player.h"
 #include "support/TempDir.h"
 #include "support/XvfbSession.h"
