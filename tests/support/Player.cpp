@@ -12,9 +12,8 @@ bool IsFrameName(const std::string& name) {
     constexpr size_t kDigits = 6;
     const std::string_view suffix = ".bmp";
     if (name.size() < kDigits + suffix.size() || !name.ends_with(suffix)) return false;
-    const size_t digits = name.size() - suffix.size() - kDigits;
-    return std::all_of(name.begin() + std::ptrdiff_t(digits), name.end() - std::ptrdiff_t(suffix.size()),
-                       [](unsigned char c) { return std::isdigit(c); });
+    const auto digits = name.end() - std::ptrdiff_t(suffix.size() + kDigits);
+    return std::all_of(digits, digits + kDigits, [](unsigned char c) { return std::isdigit(c); });
 }
 
 std::vector<fs::path> FramesIn(const fs::path& folder) {
