@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Set-up, the sanitizer test build, then every test.
+# Set-up, the sanitizer test build, then every test (CTest gives each test its sanitizer options).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/setup.sh
@@ -7,6 +7,5 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_TESTS=ON \
   -DQUARN_WERROR="${QUARN_WERROR:-OFF}"
 cmake --build build/test -j "$jobs"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 cd build/test
 ctest --output-on-failure -j "$jobs" "$@"

@@ -1,52 +1,27 @@
 // Runs the built player as a process on fixture scripts and checks exit codes and messages.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pack/PackageWriter.h"
+#include "platform/Spawn.h"
+#include "support/Pictures.h"
+#include "support/Player.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int Code = -1;
-    std::string Err;
-};
-
 class PlayerProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quarn-app-XXXXXX").string();
-        dir_ = mkdtemp(pattern.data());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    void Write(const std::string& name, const std::string& bytes) { std::ofstream(dir_ / name, std::ios::binary) << bytes; }
-
-    // Runs program (the player, or a link to it) in the test's directory; a run that hangs is
-    // ended after a minute and fails with the code 124.
-    Outcome Run(const std::string& args, const std::string& program = std::string(QUARN_BUILD_DIR) + "/quarn") {
-        const std::string command =
-            "cd '" + dir_.string() + "' && timeout 60 '" + program + "' " + args + " >out.txt 2>err.txt";
-        const int status = std::system(command.c_str());
-        Outcome o;
-        o.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream in(dir_ / "err.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        o.Err = text.str();
-        return o;
+    // Runs program (the player, or a link to it) in the test's folder with the arguments of a
+    // command line (split at blanks); a run that hangs is ended after a minute with ExitCode -1.
+    test::PlayerResult Run(const std::string& args, const fs::path& program = test::PlayerPath()) {
+        return test::RunPlayer(SplitCommandLine(args), {.WorkDir = dir_.Path}, program);
     }
 
     // A package holding raw entries (name, data).
@@ -58,10 +33,10 @@ protected:
             header.Kind = 4;
             writer.Add(header, std::vector<uint8_t>(data.begin(), data.end()), /*compress=*/true);
         }
-        ASSERT_TRUE(writer.Write((dir_ / name).string()));
+        ASSERT_TRUE(writer.Write((dir_.Path / name).string()));
     }
 
-    fs::path dir_;
+    test::TempDir dir_{test::TempDir::Stay};
 };
 
 TEST_F(PlayerProcessTest, LoadErrorsAreReportedAlikeByCheckAndByPlay) {
@@ -79,12 +54,12 @@ TEST_F(PlayerProcessTest, LoadErrorsAreReportedAlikeByCheckAndByPlay) {
         {"$I \xE1rv\xEDz.qrn\n", "Quarn: Cannot open file árvíz.qrn\n"},  // a Windows-1250 name shown in UTF-8
         {"CREATEENGINE(USED3D,320,200,Q,,NOFLIP,NOCAPTURE)\n", nullptr},  // message checked below
     };
-    Write("loop.qrn", "$I LOOP.QRN\n");
+    dir_.Write("loop.qrn", "$I LOOP.QRN\n");
     for (const auto& c : cases) {
-        Write("s.qrn", c.script);
+        dir_.Write("s.qrn", c.script);
         for (const char* mode : {"--check", "--headless --capture --frames 100"}) {
-            const Outcome o = Run(std::string(mode) + " s.qrn");
-            EXPECT_EQ(o.Code, 1) << c.script << mode;
+            const test::PlayerResult o = Run(std::string(mode) + " s.qrn");
+            EXPECT_EQ(o.ExitCode, 1) << c.script << mode;
             if (c.line)
                 EXPECT_EQ(o.Err, c.line) << mode;
             else
@@ -99,12 +74,12 @@ TEST_F(PlayerProcessTest, ExitCodesOfTheEntry) {
         int code;
         const char* err;  // null: not checked
     };
-    Write("ok.qrn", "CREATEVAR(A)\nWAIT(50)\nENDPART\nCREATEVAR(B)\nRETURN\nQUIT\n");
-    Write("call.qrn", "WAIT(50)\nCALL(nowhere)\n");
-    Write("bad.txt", "1 jump high\n");
+    dir_.Write("ok.qrn", "CREATEVAR(A)\nWAIT(50)\nENDPART\nCREATEVAR(B)\nRETURN\nQUIT\n");
+    dir_.Write("call.qrn", "WAIT(50)\nCALL(nowhere)\n");
+    dir_.Write("bad.txt", "1 jump high\n");
     // Escape ends the process: the part after ENDPART, with its unknown command, is never loaded.
-    Write("esc.txt", "3 key escape\n");
-    Write("long.qrn", "WAIT(100000)\nENDPART\nFOO\n");
+    dir_.Write("esc.txt", "3 key escape\n");
+    dir_.Write("long.qrn", "WAIT(100000)\nENDPART\nFOO\n");
     const Case cases[] = {
         {"--check ok.qrn", 0, ""},
         {"--headless ok.qrn", 0, "Üzenet: Visszatérés (Return) hívás nélkül.\n"},
@@ -117,8 +92,8 @@ TEST_F(PlayerProcessTest, ExitCodesOfTheEntry) {
         {"--headless --input esc.txt long.qrn", 0, ""},
     };
     for (const auto& c : cases) {
-        const Outcome o = Run(c.args);
-        EXPECT_EQ(o.Code, c.code) << c.args << "\n" << o.Err;
+        const test::PlayerResult o = Run(c.args);
+        EXPECT_EQ(o.ExitCode, c.code) << c.args << "\n" << o.Err;
         if (c.err) {
             EXPECT_EQ(o.Err, c.err) << c.args;
         }
@@ -126,8 +101,8 @@ TEST_F(PlayerProcessTest, ExitCodesOfTheEntry) {
 }
 
 TEST_F(PlayerProcessTest, PackagedScriptIsNamedAfterThePlayerAsStarted) {
-    fs::create_symlink(fs::path(QUARN_BUILD_DIR) / "quarn", dir_ / "show");
-    const std::string show = (dir_ / "show").string();
+    fs::create_symlink(test::PlayerPath(), dir_.Path / "show");
+    const fs::path show = dir_.Path / "show";
     struct Case {
         std::vector<std::pair<std::string, std::string>> entries;  // empty: no package file at all
         const char* garbage;                                       // instead of a package
@@ -144,11 +119,11 @@ TEST_F(PlayerProcessTest, PackagedScriptIsNamedAfterThePlayerAsStarted) {
     };
     for (const auto& c : cases) {
         if (c.garbage)
-            Write("show.vtr", c.garbage);
+            dir_.Write("show.vtr", c.garbage);
         else
             WritePackage("show.vtr", c.entries);
-        const Outcome o = Run("--headless --frames 3", show);
-        EXPECT_EQ(o.Code, c.code) << o.Err;
+        const test::PlayerResult o = Run("--headless --frames 3", show);
+        EXPECT_EQ(o.ExitCode, c.code) << o.Err;
         EXPECT_EQ(o.Err, c.err);
     }
     // A check loads a packaged script that ends a part twice, as a run that plays the ENDPART
@@ -159,27 +134,25 @@ TEST_F(PlayerProcessTest, PackagedScriptIsNamedAfterThePlayerAsStarted) {
     };
     for (const auto& [script, err] : checks) {
         WritePackage("show.vtr", {{"show.qrn", script}});
-        const Outcome o = Run("--check", show);
-        EXPECT_EQ(o.Code, *err ? 1 : 0) << script;
+        const test::PlayerResult o = Run("--check", show);
+        EXPECT_EQ(o.ExitCode, *err ? 1 : 0) << script;
         EXPECT_EQ(o.Err, err) << script;
     }
     // Without its package the player shows the usage message.
-    fs::remove(dir_ / "show.vtr");
-    const Outcome o = Run("--headless", show);
-    EXPECT_EQ(o.Code, 0);
+    fs::remove(dir_.Path / "show.vtr");
+    const test::PlayerResult o = Run("--headless", show);
+    EXPECT_EQ(o.ExitCode, 0);
     EXPECT_EQ(o.Err, "Quarn: using: Quarn script.qrn\n");
 }
 
 TEST_F(PlayerProcessTest, CaptureRecordsEveryFrameOfTheDefaultEngine) {
-    Write("script.qrn", "CREATEVAR(A)\nSETVALUE(A,1)\n");
-    const Outcome o = Run("--headless --capture --frames 10 script.qrn");
-    EXPECT_EQ(o.Code, 0) << o.Err;
-    for (int n = 1; n <= 10; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Quarn%06d.bmp", n);
-        EXPECT_TRUE(fs::exists(dir_ / name)) << name;
-    }
-    EXPECT_FALSE(fs::exists(dir_ / "Quarn000011.bmp"));
+    dir_.Write("script.qrn", "CREATEVAR(A)\nSETVALUE(A,1)\n");
+    const test::PlayerResult o = Run("--headless --capture --frames 10 script.qrn");
+    EXPECT_EQ(o.ExitCode, 0) << o.Err;
+    // Frames 1 to 10, and no eleventh.
+    std::vector<std::string> frames;
+    for (int n = 1; n <= 10; ++n) frames.push_back(test::FrameName("Quarn", n));
+    EXPECT_EQ(o.Frames, frames);
 }
 
 }  // namespace

@@ -1,55 +1,19 @@
 #pragma once
-// Helpers of the media tests: files, child programs, and pictures made in the test.
+// Helpers of the media tests: pictures made in the test, encoded independently of the decoders.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "media/Picture.h"
+#include "support/Files.h"
 
 namespace quarn::test {
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;  // standard output (add 2>&1 to the command for both)
-};
-
-// Runs a shell command line; the exit code is -1 when the child did not exit normally.
-inline CommandResult RunCommand(const std::string& command) {
-    CommandResult result;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) result.output.append(buffer, n);
-    const int status = ::pclose(pipe.release());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // A picture from a function of (x, y) giving blue, green, red.
 template <class F>

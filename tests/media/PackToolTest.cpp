@@ -2,16 +2,23 @@
 // unpacked; bad input gives a message and a non-zero exit code.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
 #include "media/MediaTestSupport.h"
 #include "media/Resource.h"
+#include "platform/Spawn.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
 
 namespace quarn::test {
 namespace {
 
 const std::string kTool = std::string(QUARN_BUILD_DIR) + "/quarn-pack";
 
-CommandResult Pack(const std::string& args) { return RunCommand(kTool + " " + args + " 2>&1"); }
+// The tool with the arguments of a command line (split at blanks, double quotes group).
+RunResult Pack(const std::string& args) {
+    std::vector<std::string> argv{kTool};
+    for (std::string& arg : SplitCommandLine(args)) argv.push_back(std::move(arg));
+    return RunProcess(argv);
+}
 
 class PackToolTest : public ::testing::Test {
 protected:
@@ -38,10 +45,10 @@ TEST_F(PackToolTest, EveryKindRoundTripsThroughTheReader) {
     for (const bool compress : {false, true}) {
         SCOPED_TRACE(compress ? "compressed" : "plain");
         const std::string options = compress ? "--compress " : "";
-        const CommandResult made = Pack("create out.vtr " + options +
+        const RunResult made = Pack("create out.vtr " + options +
                                         "pic.bmp --frame 3x2 Photo=photo.JPEG tiles.spr show.qrn "
                                         "\xC3\xA1rv\xC3\xADzt\xC5\xB1r\xC5\x91.txt");
-        ASSERT_EQ(made.exitCode, 0) << made.output;
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
 
         TVTResource reader;
         ASSERT_TRUE(reader.Open("out.vtr"));
@@ -85,16 +92,16 @@ TEST_F(PackToolTest, EveryKindRoundTripsThroughTheReader) {
 }
 
 TEST_F(PackToolTest, ListsAndExtracts) {
-    ASSERT_EQ(Pack("create out.vtr pic.bmp --compress tiles.spr N\xC3\xA9v=show.qrn").exitCode, 0);
-    const CommandResult list = Pack("list out.vtr");
-    EXPECT_EQ(list.exitCode, 0);
+    ASSERT_EQ(Pack("create out.vtr pic.bmp --compress tiles.spr N\xC3\xA9v=show.qrn").ExitCode, 0);
+    const RunResult list = Pack("list out.vtr");
+    EXPECT_EQ(list.ExitCode, 0);
     auto packedSize = [](const std::string& name) {
         TVTResource reader;
         TVTResourceEntry entry;
         EXPECT_TRUE(reader.Open("out.vtr") && reader.ReadByName(name, entry));
         return std::to_string(entry.PackedSize);
     };
-    EXPECT_EQ(list.output,
+    EXPECT_EQ(list.Out,
               "pic.bmp\tkind=1\tsize=" + std::to_string(EncodeBmp24(picture).size()) +
                   "\tpacked=0\tcompressed=0\twidth=9\theight=6\tdisplay_width=9\tdisplay_height=6\n"
                   "tiles.spr\tkind=3\tsize=12\tpacked=" + packedSize("tiles.spr") +
@@ -103,20 +110,20 @@ TEST_F(PackToolTest, ListsAndExtracts) {
                   "\tcompressed=1\twidth=0\theight=0\tdisplay_width=0\tdisplay_height=0\n");
 
     // Stored bytes, inflated when compressed; to a file or to standard output.
-    EXPECT_EQ(Pack("extract out.vtr PIC.BMP pic-out.bmp").exitCode, 0);
+    EXPECT_EQ(Pack("extract out.vtr PIC.BMP pic-out.bmp").ExitCode, 0);
     EXPECT_EQ(ReadBytes("pic-out.bmp"), EncodeBmp24(picture));
-    EXPECT_EQ(Pack("extract out.vtr tiles.spr tiles-out").exitCode, 0);
+    EXPECT_EQ(Pack("extract out.vtr tiles.spr tiles-out").ExitCode, 0);
     EXPECT_EQ(ReadBytes("tiles-out"), sprPixels);
-    const CommandResult toStdout = RunCommand(kTool + " extract out.vtr n\xC3\xA9v");
-    EXPECT_EQ(toStdout.exitCode, 0);
-    EXPECT_EQ(ToBytes(toStdout.output), script);
+    const RunResult toStdout = RunProcess({kTool, "extract", "out.vtr", "n\xC3\xA9v"});
+    EXPECT_EQ(toStdout.ExitCode, 0);
+    EXPECT_EQ(ToBytes(toStdout.Out), script);
 }
 
 TEST_F(PackToolTest, ErrorsGiveAMessageAndAnExitCode) {
     WriteBytes("notpkg.vtr", ToBytes("Hello, this is no package"));
     WriteBytes("broken.bmp", ToBytes("BMnot really"));
     WriteBytes("odd.spr", Bytes{2, 0, 2, 0, 1, 2, 3});
-    ASSERT_EQ(Pack("create good.vtr show.qrn").exitCode, 0);
+    ASSERT_EQ(Pack("create good.vtr show.qrn").ExitCode, 0);
     struct Case {
         std::string args;
         int exitCode;
@@ -125,7 +132,7 @@ TEST_F(PackToolTest, ErrorsGiveAMessageAndAnExitCode) {
         {"create x.vtr missing.bmp", 1, "cannot read missing.bmp"},
         {"create x.vtr " + std::string(41, 'n') + "=show.qrn", 1, "longer than 40 characters"},
         {"create x.vtr " + std::string(40, 'n') + "=show.qrn", 0, ""},
-        {"create x.vtr 'a\xE2\x89\x88=show.qrn'", 1, "characters that Windows-1250 lacks"},
+        {"create x.vtr a\xE2\x89\x88=show.qrn", 1, "characters that Windows-1250 lacks"},
         {"create x.vtr show.qrn SHOW.QRN=pic.bmp", 1, "given twice"},
         {"create x.vtr broken.bmp", 1, "broken.bmp: [Picture]"},
         {"create x.vtr odd.spr", 1, "does not match 2x2"},
@@ -141,9 +148,9 @@ TEST_F(PackToolTest, ErrorsGiveAMessageAndAnExitCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const CommandResult r = Pack(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
-        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        const RunResult r = Pack(c.args);
+        EXPECT_EQ(r.ExitCode, c.exitCode) << r.Err;
+        EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
     }
 }
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "TempDir.h"
 #include "media/MediaTestSupport.h"
 #include "media/Resource.h"
+#include "support/TempDir.h"
 
 namespace quarn::test {
 namespace {

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <functional>
 
-#include "TempDir.h"
 #include "media/MediaTestSupport.h"
 #include "media/Picture.h"
 #include "media/Resource.h"
+#include "platform/Spawn.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
 
 namespace quarn::test {
 namespace {
@@ -289,8 +291,11 @@ protected:
     // Encodes source with cjpeg (extra options) and returns the file's bytes.
     Bytes Encode(const std::string& options) {
         WriteBytes("in.ppm", EncodePpm(source));
-        const CommandResult r = RunCommand("cjpeg " + options + " -outfile out.jpg in.ppm 2>&1");
-        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::string> argv{"cjpeg"};
+        for (std::string& option : SplitCommandLine(options)) argv.push_back(std::move(option));
+        argv.insert(argv.end(), {"-outfile", "out.jpg", "in.ppm"});
+        const RunResult r = RunProcess(argv);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
         return ReadBytes("out.jpg");
     }
 };
@@ -300,8 +305,8 @@ TEST_F(JpegTest, MatchesTheReferenceDecoder) {
     for (const std::string options : {"", "-progressive", "-grayscale", "-sample 1x1 -quality 100", "-sample 2x1 -optimize"}) {
         SCOPED_TRACE("cjpeg " + options);
         const Bytes jpeg = Encode(options);
-        const CommandResult r = RunCommand("djpeg -bmp -outfile ref.bmp out.jpg 2>&1");
-        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const RunResult r = RunProcess({"djpeg", "-bmp", "-outfile", "ref.bmp", "out.jpg"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
         const Bytes reference = ReadBytes("ref.bmp");
         const Picture expected = DecodeBmp(reference.data(), reference.size());
         const Picture pic = DecodeJpeg(jpeg.data(), jpeg.size());

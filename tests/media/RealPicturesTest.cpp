@@ -3,11 +3,13 @@
 // that must be refused or decoded, never crash.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
-#include "TempDir.h"
 #include "media/MediaTestSupport.h"
 #include "media/Picture.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
 
 namespace quarn::test {
 namespace {
@@ -17,12 +19,14 @@ const std::string kDir = std::string(QUARN_BUILD_DIR) + "/testdata/debian-pictur
 class RealPicturesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        fetch_ = RunCommand("bash '" + std::string(QUARN_SOURCE_DIR) + "/tests/data/media/fetch-debian.sh' '" + kDir +
-                            "' 2>&1");
+        // The first fetch downloads the packages: it may take longer than a run of a program.
+        fetch_ = RunProcess({"bash", std::string(QUARN_SOURCE_DIR) + "/tests/data/media/fetch-debian.sh", kDir},
+                            {.Timeout = std::chrono::minutes(4)});
     }
     void SetUp() override {
         // No silent skip: without the files the tests fail with the fetch's own output.
-        ASSERT_EQ(fetch_.exitCode, 0) << "fetching the Debian test pictures failed:\n" << fetch_.output;
+        ASSERT_EQ(fetch_.ExitCode, 0) << "fetching the Debian test pictures failed (" << fetch_.Ending() << "):\n"
+                                      << fetch_.Out << fetch_.Err;
     }
 
     static Picture Decode(const std::string& name) {
@@ -31,17 +35,17 @@ protected:
         return jpeg ? DecodeJpeg(bytes.data(), bytes.size()) : DecodeBmp(bytes.data(), bytes.size());
     }
 
-    static CommandResult fetch_;
+    static RunResult fetch_;
 };
-CommandResult RealPicturesTest::fetch_;
+RunResult RealPicturesTest::fetch_;
 
 // FFmpeg's picture as 24-bit blue-green-red, rows top first.
 Picture FfmpegReference(const std::string& path, int width, int height) {
-    const CommandResult r = RunCommand("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt bgr24 -");
-    EXPECT_EQ(r.exitCode, 0);
+    const RunResult r = RunProcess({"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
+    EXPECT_EQ(r.ExitCode, 0);
     Picture pic;
     pic.Width = width, pic.Height = height;
-    pic.Pixels.assign(r.output.begin(), r.output.end());
+    pic.Pixels.assign(r.Out.begin(), r.Out.end());
     return pic;
 }
 
@@ -74,8 +78,8 @@ TEST_F(RealPicturesTest, JpegsMatchDjpeg) {
     for (const char* file : {"sdlimage-sample.jpg" /* progressive */, "wx-horse.jpg" /* baseline 4:2:0 */,
                              "gdk-cat.jpg", "wx-cmyk.jpg"}) {
         SCOPED_TRACE(file);
-        const CommandResult r = RunCommand("djpeg -bmp -outfile ref.bmp '" + kDir + "/" + file + "' 2>&1");
-        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const RunResult r = RunProcess({"djpeg", "-bmp", "-outfile", "ref.bmp", kDir + "/" + file});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
         const Bytes reference = ReadBytes("ref.bmp");
         EXPECT_TRUE(SamePixels(DecodeBmp(reference.data(), reference.size()), Decode(file)));
     }

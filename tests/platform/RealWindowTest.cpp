@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "TempDir.h"
-#include "XvfbSession.h"
 #include "platform/Window.h"
+#include "support/TempDir.h"
+#include "support/XvfbSession.h"
 
 namespace quarn {
 namespace {
@@ -77,14 +77,12 @@ TEST(RealWindow, ShowsThePictureAndMapsClicksToPicturePixels) {
     int differing = 0;
     for (int y = 0; y < kH; ++y)
         for (int xx = 0; xx < kW; ++xx) {
-            uint8_t r, g, b;
-            shot.Pixel(xx, y, r, g, b);
-            differing += test::Rgb565(r, g, b) != pixels[y * kW + xx];
+            differing += test::Rgb565(shot.Pixel(xx, y)) != pixels[y * kW + xx];
         }
     EXPECT_EQ(differing, 0);
 
     // A click lands at its picture coordinates.
-    ASSERT_EQ(test::RunProgram({"xdotool", "mousemove", "--window", id, "30", "70", "click", "1"}), 0);
+    ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, "30", "70", "click", "1"}).ExitCode, 0);
     Event press;
     ASSERT_TRUE(WaitForPress(*window, press));
     EXPECT_EQ(press.Button, MouseButton::Left);
@@ -93,10 +91,10 @@ TEST(RealWindow, ShowsThePictureAndMapsClicksToPicturePixels) {
     EXPECT_EQ(press.Mouse.Left, 1);
 
     // Twice the size: the picture is scaled, and a click is mapped back to picture pixels.
-    ASSERT_EQ(test::RunProgram({"xdotool", "windowsize", id, std::to_string(kW * 2), std::to_string(kH * 2)}), 0);
+    ASSERT_EQ(test::RunProcess({"xdotool", "windowsize", id, std::to_string(kW * 2), std::to_string(kH * 2)}).ExitCode, 0);
     Pump(*window, 300);
     window->Present(view);
-    ASSERT_EQ(test::RunProgram({"xdotool", "mousemove", "--window", id, "250", "50", "click", "1"}), 0);
+    ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, "250", "50", "click", "1"}).ExitCode, 0);
     ASSERT_TRUE(WaitForPress(*window, press));
     EXPECT_EQ(press.Mouse.X, 125);
     EXPECT_EQ(press.Mouse.Y, 25);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
@@ -19,8 +19,8 @@ protected:
         Touch("Ékezet/Álom.txt");
     }
     void Touch(const std::string& rel) {
-        std::filesystem::create_directories((dir.path / rel).parent_path());
-        std::ofstream(dir.path / rel) << "x";
+        std::filesystem::create_directories((dir.Path / rel).parent_path());
+        std::ofstream(dir.Path / rel) << "x";
     }
     test::TempDir dir;
 };
@@ -44,8 +44,8 @@ TEST_F(ResolvePathTest, FindsComponentsCaseInsensitively) {
 }
 
 TEST_F(ResolvePathTest, AbsolutePathsAndScriptNames) {
-    const std::string abs = dir.path.string() + "/RES/FONTS16BIT.VTR";
-    EXPECT_EQ(ResolvePath(abs), dir.path.string() + "/Res/Fonts16bit.vtr");
+    const std::string abs = dir.Path.string() + "/RES/FONTS16BIT.VTR";
+    EXPECT_EQ(ResolvePath(abs), dir.Path.string() + "/Res/Fonts16bit.vtr");
     // Script data is Windows-1250: 0xC9 is É, 0xE1 is á.
     EXPECT_EQ(ResolveScriptPath("\xC9KEZET\\\xE1lom.txt"), "Ékezet/Álom.txt");
     EXPECT_TRUE(FileExists(ResolvePath("res/FONTS16bit.vtr")));

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
-#include "TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
@@ -29,20 +29,14 @@ TEST(SplitCommandLine, QuotesGroupAndNothingElseIsSpecial) {
     for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.args) << c.line;
 }
 
-bool WaitForFile(const std::filesystem::path& p) {
-    for (int i = 0; i < 500 && !std::filesystem::exists(p); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return std::filesystem::exists(p);
-}
-
 TEST(SpawnDetached, RunsTheProgramWithLiteralArgumentsAndNoShell) {
     test::TempDir dir;
     // The program name is found case-insensitively in PATH; shell syntax reaches it literally.
     ASSERT_TRUE(SpawnDetached("TOUCH a;touch \"b c\" $(d) `e` |f"));
     for (const char* name : {"a;touch", "b c", "$(d)", "`e`", "|f"})
-        EXPECT_TRUE(WaitForFile(dir.path / name)) << name;
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "d"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "e"));
+        EXPECT_TRUE(test::WaitForFile(dir.Path / name, std::chrono::seconds(5))) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path / "d"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path / "e"));
 
     std::string error;
     EXPECT_FALSE(SpawnDetached("no-such-program-here x", &error));
@@ -55,7 +49,7 @@ TEST(FindProgram, LooksInTheCurrentFolderThenInPath) {
     EXPECT_NE(FindProgram("SH"), "");
     EXPECT_EQ(FindProgram("sh-does-not-exist"), "");
     std::filesystem::create_directory("Bin");
-    const auto tool = dir.path / "Bin" / "Tool.sh";
+    const auto tool = dir.Path / "Bin" / "Tool.sh";
     { std::ofstream(tool) << "#!/bin/sh\n"; }
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     EXPECT_EQ(FindProgram("BIN\\TOOL.SH"), "Bin/Tool.sh");

@@ -5,16 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 #include "ddraw/DDraw.h"
 #include "ddraw/DrawTarget.h"
 #include "ddraw/EngineState.h"
 #include "ddraw/Font.h"
-#include "media/Picture.h"
 #include "media/Resource.h"
-#include "pack/PackTool.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
 #include "script/Button.h"
@@ -23,18 +20,12 @@
 #include "script/Loader.h"
 #include "script/ScriptFixture.h"
 #include "script/Text.h"
+#include "support/Pictures.h"
 
 namespace quarn::test {
 namespace {
 
 constexpr uint32_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F;
-
-// A one-colour 24-bit picture file.
-void Bmp(const std::string& name, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> rows(size_t(w) * h * 3);
-    for (size_t i = 0; i < rows.size(); i += 3) rows[i] = b, rows[i + 1] = g, rows[i + 2] = r;
-    ASSERT_TRUE(WriteBmp24(name, w, h, rows.data()));
-}
 
 // Every script starts with a small headless engine and these pictures; IMG, BTN and TXT follow.
 constexpr const char* kEngine = "CREATEENGINE(USESOFTWARE,64,48,T,FONTS.VTR,NOFLIP,NOCAPTURE)\n";
@@ -48,21 +39,13 @@ public:
     void SetUp() override {
         SetHeadlessMode(true);
         SetDialogsEnabled(false);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path);
-        Bmp("RED.BMP", 10, 10, 248, 0, 0);
-        Bmp("GREEN.BMP", 10, 10, 0, 252, 0);
-        Bmp("BLUE.BMP", 10, 10, 0, 0, 248);
-        Bmp("BG.BMP", 64, 48, 0, 0, 248);
+        WriteSolidBmp("RED.BMP", 10, 10, {248, 0, 0});
+        WriteSolidBmp("GREEN.BMP", 10, 10, {0, 252, 0});
+        WriteSolidBmp("BLUE.BMP", 10, 10, {0, 0, 248});
+        WriteSolidBmp("BG.BMP", 64, 48, {0, 0, 248});
         // A fixed-cell font whose every glyph is a solid block of the colour (glyph + 1).
-        std::vector<uint8_t> sheet(96 * 7 * 13 * 3);
-        for (int y = 0; y < 13; ++y)
-            for (int x = 0; x < 96 * 7; ++x) sheet[(size_t(y) * 96 * 7 + x) * 3] = uint8_t((x / 7 + 1) << 3);
-        ASSERT_TRUE(WriteBmp24("Currier12.bmp", 96 * 7, 13, sheet.data()));
-        std::ostringstream out, err;
-        ASSERT_EQ(RunPackTool({"create", "FONTS.VTR", "Currier12=Currier12.bmp"}, out, err), 0) << err.str();
+        WriteBlockFontPackage("FONTS.VTR");
     }
-    void TearDown() override { std::filesystem::current_path(previous_); }
 
     void Load(const std::string& script) {
         dir_.Write("s.qrn", kEngine + script);
@@ -95,8 +78,7 @@ public:
     TZQEffect& Command(size_t i) { return *quarn_.MainSection().Commands.at(i); }
     std::string Var(const std::string& name) { return quarn_.Interpreter.FindVariable(name)->Value; }
 
-    TempDir dir_;
-    std::filesystem::path previous_;
+    TempDir dir_;  // the current folder while the test runs
     RecordingMessages messages_;
     EngineFactory2D engines_{EngineRunOptions{}};
     TQuarn quarn_{messages_, engines_};
@@ -333,7 +315,7 @@ TEST_F(ControlsTest, ImageCommandsReadTheirParameters) {
 
     // A sheet of frames makes the section redraw every frame, and entering another section
     // recomputes that.
-    Bmp("SHEET.BMP", 40, 10, 248, 0, 0);
+    WriteSolidBmp("SHEET.BMP", 40, 10, {248, 0, 0});
     Reload("CREATEIMAGE(SH,,SHEET.BMP,0,0,TRUE,TRUE,TRUE)\nSETIMAGEANIM(SH,10,10,0,FALSE,FALSE)\nCALL(S)\n[S]\n");
     EXPECT_FALSE(quarn_.Controls.HasAnimatedImage(quarn_.MainSection()));
     quarn_.Interpreter.StepCommands();

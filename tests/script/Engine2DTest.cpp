@@ -18,10 +18,7 @@ protected:
     void SetUp() override {
         SetHeadlessMode(true);
         SetDialogsEnabled(false);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path);
     }
-    void TearDown() override { std::filesystem::current_path(previous_); }
 
     TVTEngine& Engine2D() { return dynamic_cast<TZQEngine2D&>(*quarn_.Engine).Engine2D(); }
     void Play(const std::string& script) {
@@ -29,8 +26,7 @@ protected:
         quarn_.Run({"s.qrn", {}, {}});
     }
 
-    TempDir dir_;
-    std::filesystem::path previous_;
+    TempDir dir_;  // the current folder while the test runs
     RecordingMessages messages_;
     EngineFactory2D engines_{EngineRunOptions{}};
     TQuarn quarn_{messages_, engines_};

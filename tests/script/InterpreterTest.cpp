@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "script/Keywords.h"
 #include "script/Loader.h"
 #include "script/ScriptFixture.h"
+#include "support/Files.h"
 
 namespace quarn::test {
 namespace {
@@ -29,12 +27,6 @@ private:
 
 class InterpreterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path);
-    }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-
     // Loads a script into the sections and starts the default engine; nothing is played yet.
     void Load(const std::string& text) {
         dir_.Write("main.qrn", text);
@@ -63,9 +55,8 @@ protected:
     std::string Current() { return q().CurrentSection->Name; }
     TQuarn& q() { return h_.Quarn; }
 
-    TempDir dir_;
+    TempDir dir_;  // the current folder while the test runs
     ScriptHarness h_;
-    std::filesystem::path previous_;
 };
 
 // The variables of the scripts below.
@@ -351,10 +342,7 @@ TEST_F(InterpreterTest, ExecuteStartsOneProgramWithoutAShell) {
     Load("EXECUTE(touch one;touch two)\n");
     Frame();
     // Without a shell the ';' is part of an argument: touch makes "ONE;TOUCH" and "TWO".
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(dir_.Path / "TWO") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(std::filesystem::exists(dir_.Path / "TWO"));
+    EXPECT_TRUE(WaitForFile(dir_.Path / "TWO"));
     EXPECT_TRUE(std::filesystem::exists(dir_.Path / "ONE;TOUCH"));
     EXPECT_FALSE(std::filesystem::exists(dir_.Path / "ONE"));
 }

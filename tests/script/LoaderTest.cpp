@@ -11,12 +11,6 @@ namespace {
 // Scripts are read relative to the current directory, as includes are.
 class LoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path);
-    }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-
     // Loads (and plays nothing of) a script; the text of the fatal message, or "" when it loaded.
     std::string Check(const std::string& text) {
         dir_.Write("main.qrn", text);
@@ -44,9 +38,8 @@ protected:
         return nullptr;
     }
 
-    TempDir dir_;
+    TempDir dir_;  // the current folder while the test runs
     ScriptHarness h_;
-    std::filesystem::path previous_;
 };
 
 TEST_F(LoaderTest, LoadErrorsNameTheirLine) {

@@ -1,11 +1,8 @@
 #pragma once
-// Test doubles for the script engine: a message recorder, an engine whose clock advances by hand,
-// and a temporary directory for script files.
+// Test doubles for the script engine: a message recorder and an engine whose clock advances by
+// hand. Tests work in a temporary folder (support/TempDir.h) for their script files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +12,7 @@
 #include "script/EngineLink.h"
 #include "script/Messages.h"
 #include "script/Quarn.h"
+#include "support/TempDir.h"
 
 namespace quarn::test {
 
@@ -90,28 +88,6 @@ public:
     int MaxFrames = 20;
     bool ThrowInLoop = false;
     TestEngine* Last = nullptr;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quarn-test-XXXXXX").string();
-        Path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        const auto path = Path / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    std::filesystem::path Path;
 };
 
 // A script engine with the recorder and the hand-driven engine.

@@ -3,18 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "ddraw/DDraw.h"
 #include "ddraw/DrawTarget.h"
 #include "ddraw/Sprite.h"
 #include "pack/PackageWriter.h"
 #include "platform/Dialogs.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace quarn::test {
 
@@ -46,18 +45,18 @@ private:
 // Writes a raw sprite file: width and height, then the pixels in bytesPerPixel bytes each.
 inline void WriteSpr(const std::string& path, int32_t width, int32_t height, int bytesPerPixel,
                      const std::vector<uint32_t>& pixels, size_t dropBytes = 0) {
-    std::vector<uint8_t> bytes{uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};
+    Bytes bytes{uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};
     for (uint32_t p : pixels)
         for (int i = 0; i < bytesPerPixel; ++i) bytes.push_back(uint8_t(p >> (8 * i)));
     bytes.resize(bytes.size() - dropBytes);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteBytes(path, bytes);
 }
 
 // A sprite loaded from a raw file of the given pixels (display format, row-major).
 inline std::unique_ptr<TVTSprite> MakeSprite(TVTDDraw& draw, const TempDir& dir, int32_t width, int32_t height,
                                              const std::vector<uint32_t>& pixels) {
     static int serial = 0;
-    const std::string path = (dir.path / ("s" + std::to_string(++serial) + ".spr")).string();
+    const std::string path = (dir.Path / ("s" + std::to_string(++serial) + ".spr")).string();
     WriteSpr(path, width, height, draw.BytesPerPixel, pixels);
     auto sprite = std::make_unique<TVTSprite>(&draw);
     EXPECT_TRUE(sprite->LoadFromFile(path));
@@ -109,11 +108,6 @@ inline void WritePackage(const std::string& path, const std::vector<TestEntry>& 
         writer.Add(h, e.Data, e.Compress);
     }
     ASSERT_TRUE(writer.Write(path));
-}
-
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace quarn::test

@@ -1,6 +1,8 @@
 // Sprites loaded from package entries: the picture kinds, frame sheets, tags and the failures.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "SpriteFixture.h"
 #include "media/Picture.h"
 
@@ -9,7 +11,7 @@ namespace {
 
 std::vector<uint8_t> BmpBytes(int32_t w, int32_t h, const std::vector<uint8_t>& bgr) {
     EXPECT_TRUE(WriteBmp24("tmp.bmp", w, h, bgr.data()));
-    return ReadFile("tmp.bmp");
+    return ReadBytes("tmp.bmp");
 }
 
 TEST(SpritePackage, EntryKindsSizesFramesAndTags) {
@@ -29,7 +31,7 @@ TEST(SpritePackage, EntryKindsSizesFramesAndTags) {
         {{"bmp", 1, 3, 1, redBmp}, true, 3, 1, 0, 0xFC01},
         // a header that disagrees with its picture: the picture's size wins
         {{"liar", 1, 100, 100, redBmp}, true, 3, 1, 0, 0xFC01},
-        {{"jpeg", 2, 16, 8, ReadFile(jpegPath)}, true, 16, 8, 0, 0},
+        {{"jpeg", 2, 16, 8, ReadBytes(jpegPath)}, true, 16, 8, 0, 0},
         {{"sheet", 3, 256, 64, RawBytes16(Numbered(256, 64, 0xFFFF)), 64, 64}, true, 64, 64, 4, 1},
         {{"tagged", 3, 256, 64, RawBytes16(Numbered(256, 64, 0xFFFF)), 64, 64, true}, true, 256, 64, 0, 1},
         {{"bytes", 4, 2, 2, {1, 2, 3, 4}}, true, 2, 2, 0, 0},

@@ -4,23 +4,23 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "TempDir.h"
 #include "ddraw/Engine.h"
 #include "ddraw/Font.h"
-#include "ddraw/sprites/SpriteFixture.h"
 #include "ddraw/Map.h"
+#include "ddraw/sprites/SpriteFixture.h"
 #include "media/Picture.h"
-#include "ShownFatal.h"
+#include "support/ShownFatal.h"
 #include "platform/Dialogs.h"
 #include "platform/HeadlessWindow.h"
 #include "platform/SystemFont.h"
+#include "support/Pictures.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
@@ -110,12 +110,10 @@ TEST_P(Recording, FixedStepClockAndNumberedFramesInTheBuffersFormat) {
     EXPECT_EQ(engine->ScreenshotCount, 5);
     EXPECT_FALSE(std::filesystem::exists("Quarn000006.bmp"));
     for (int frame = 1; frame <= 5; ++frame) {
-        const std::string name = "Quarn00000" + std::to_string(frame) + ".bmp";
+        const std::string name = test::FrameName("Quarn", frame);
         SCOPED_TRACE(name);
-        std::ifstream in(name, std::ios::binary);
-        ASSERT_TRUE(in);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const Picture pic = DecodeBmp(bytes.data(), bytes.size());
+        ASSERT_TRUE(std::filesystem::exists(name));
+        const Picture pic = test::ReadFrame(name);
         ASSERT_EQ(pic.Width, kW);
         ASSERT_EQ(pic.Height, kH);
         // Channels widened with zero low bits from the buffer's own format.
@@ -124,10 +122,7 @@ TEST_P(Recording, FixedStepClockAndNumberedFramesInTheBuffersFormat) {
         engine->Draw->Format.ToRgb(engine->Draw->Format.FromRgb(r, g, b), wr, wg, wb);
         for (int y : {0, kH - 1})
             for (int x : {0, kW - 1}) {
-                const uint8_t* p = pic.Row(y) + x * 3;
-                EXPECT_EQ(p[0], wb);
-                EXPECT_EQ(p[1], wg);
-                EXPECT_EQ(p[2], wr);
+                EXPECT_EQ(test::PixelAt(pic, x, y), (test::Rgb{wr, wg, wb}));
             }
     }
 }

@@ -5,16 +5,17 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
-#include "TempDir.h"
-#include "XvfbSession.h"
 #include "ddraw/Engine.h"
 #include "media/Picture.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
+#include "support/Pictures.h"
+#include "support/TempDir.h"
+#include "support/XvfbSession.h"
 
 namespace quarn {
 namespace {
@@ -53,12 +54,12 @@ TEST(EngineWindow, RecordedFrameMatchesTheScreenAndEscapeEndsRun) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (frames == 10) {
                 id = test::FindWindowId(kCaption);
-                test::RunProgram({"xdotool", "mousemove", "--window", id, "30", "70"});
+                test::RunProcess({"xdotool", "mousemove", "--window", id, "30", "70"});
             }
             if (frames == 40) {
                 seenAtEscape = FrameMouse;
-                test::RunProgram({"xdotool", "windowfocus", "--sync", id});
-                test::RunProgram({"xdotool", "key", "Escape"});
+                test::RunProcess({"xdotool", "windowfocus", "--sync", id});
+                test::RunProcess({"xdotool", "key", "Escape"});
             }
         },
         /*fullscreen=*/false, false, "", std::move(options));
@@ -80,25 +81,19 @@ TEST(EngineWindow, RecordedFrameMatchesTheScreenAndEscapeEndsRun) {
     ASSERT_TRUE(test::ScreenshotWindow(id, shot, error)) << error;
     ASSERT_EQ(shot.Width, kW);
     ASSERT_EQ(shot.Height, kH);
-    std::ifstream in(engine->ScreenshotFileName(engine->ScreenshotCount), std::ios::binary);
-    ASSERT_TRUE(in);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const Picture recorded = DecodeBmp(bytes.data(), bytes.size());
+    const std::string last = engine->ScreenshotFileName(engine->ScreenshotCount);
+    ASSERT_TRUE(std::filesystem::exists(last)) << last;
+    const Picture recorded = test::ReadFrame(last);
     ASSERT_EQ(recorded.Width, kW);
     int differing = 0;
     for (int y = 0; y < kH; ++y)
         for (int xx = 0; xx < kW; ++xx) {
-            uint8_t r, g, b;
-            shot.Pixel(xx, y, r, g, b);
-            const uint8_t* p = recorded.Row(y) + xx * 3;
-            differing += test::Rgb565(r, g, b) != test::Rgb565(p[2], p[1], p[0]);
+            differing += test::Rgb565(shot.Pixel(xx, y)) != test::Rgb565(test::PixelAt(recorded, xx, y));
         }
     EXPECT_EQ(differing, 0);
     // And it is the picture that was drawn, not an empty window that matches an empty file.
-    const uint8_t* green = recorded.Row(70) + 30 * 3;
-    EXPECT_EQ(test::Rgb565(green[2], green[1], green[0]), 0x07E0);
-    const uint8_t* blue = recorded.Row(10) + 150 * 3;
-    EXPECT_EQ(test::Rgb565(blue[2], blue[1], blue[0]), 0x001F);
+    EXPECT_EQ(test::Rgb565(test::PixelAt(recorded, 30, 70)), 0x07E0);
+    EXPECT_EQ(test::Rgb565(test::PixelAt(recorded, 150, 10)), 0x001F);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "platform/CpuFeatures.h"
 #include "platform/Dialogs.h"
 #include "platform/HeadlessWindow.h"
-#include "ShownFatal.h"
+#include "support/ShownFatal.h"
 
 namespace quarn {
 namespace {

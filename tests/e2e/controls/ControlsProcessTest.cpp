@@ -2,50 +2,27 @@
 // fixed step and mouse events replayed from a file: images, effects, buttons, texts and
 // backgrounds are checked at chosen pixels of the recorded frames.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "media/Picture.h"
-#include "pack/PackTool.h"
+#include "support/Files.h"
+#include "support/Pictures.h"
+#include "support/Player.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
 
-struct Rgb {
-    uint8_t R = 0, G = 0, B = 0;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c) {
-    return os << '(' << int(c.R) << ',' << int(c.G) << ',' << int(c.B) << ')';
-}
+using test::PixelAt;
+using test::Rgb;
+using test::WriteSolidBmp;
 
 // Colours that 5-6-5 holds exactly, as the recorded frames widen them.
 constexpr Rgb kBlack{}, kRed{248, 0, 0}, kGreen{0, 252, 0}, kBlue{0, 0, 248}, kWhite{248, 252, 248},
     kYellow{248, 252, 0}, kGrey{96, 96, 96};
-
-void WriteSolidBmp(const std::string& name, int w, int h, Rgb c) {
-    std::vector<uint8_t> rows(size_t(w) * size_t(h) * 3);
-    for (size_t i = 0; i < rows.size(); i += 3) rows[i] = c.B, rows[i + 1] = c.G, rows[i + 2] = c.R;
-    ASSERT_TRUE(WriteBmp24(name, w, h, rows.data()));
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
-
-std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The engine time of recorded frame n (100/3 ms per frame, rounded).
 int32_t FrameTime(int n) { return int32_t(std::llround(n * 100.0 / 3.0)); }
@@ -72,51 +49,29 @@ int BlendChannel(int s, int d, int alpha) {
     return d + ((s + 64 - d) * alpha >> 8) - (alpha >> 2);
 }
 
-struct Outcome {
-    int Code = -1;
-    std::string Err;
-};
-
 class ControlsProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The sanitizer build of the player reports the font libraries' caches unless told not to.
-        ::setenv("LSAN_OPTIONS", ("suppressions=" + std::string(QUARN_SOURCE_DIR) + "/tests/lsan.supp:print_suppressions=0").c_str(), 0);
-    }
-
     // Plays script.qrn for frames frames with the input lines, recording every frame.
-    Outcome Play(const std::string& script, int frames, const std::string& input = "") {
-        WriteFile("script.qrn", script);
-        WriteFile("input.txt", input);
-        const std::string command = "'" + std::string(QUARN_BUILD_DIR) + "/quarn' --headless --capture --frames " +
-                                    std::to_string(frames) + " --input input.txt script.qrn >out.txt 2>err.txt";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile("err.txt")};
+    test::PlayerResult Play(const std::string& script, int frames, const std::string& input = "") {
+        test::WriteText("script.qrn", script);
+        test::WriteText("input.txt", input);
+        return test::RunPlayer(
+            {"--headless", "--capture", "--frames", std::to_string(frames), "--input", "input.txt", "script.qrn"});
     }
     // Recorded frame n of the engine captioned E.
-    Picture Frame(int n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "E%06d.bmp", n);
-        const std::string bytes = ReadFile(name);
-        if (bytes.empty()) throw std::runtime_error(std::string("no frame ") + name);
-        return DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
-    static Rgb At(const Picture& p, int x, int y) {
-        const uint8_t* px = p.Row(y) + x * 3;
-        return {px[2], px[1], px[0]};
-    }
-    Rgb Pixel(int frame, int x, int y) { return At(Frame(frame), x, y); }
+    static Picture Frame(int n) { return test::ReadFrame(test::FrameName("E", n)); }
+    static Rgb Pixel(int frame, int x, int y) { return PixelAt(Frame(frame), x, y); }
 
     test::TempDir dir_;
 };
 
 TEST_F(ControlsProcessTest, MoveImageLandsWhereTheFixedStepPutsIt) {
     WriteSolidBmp("red.bmp", 10, 10, kRed);
-    const Outcome o = Play("CREATEENGINE(USESOFTWARE,160,40,E,,NOFLIP,CAPTURE)\n"
+    const test::PlayerResult o = Play("CREATEENGINE(USESOFTWARE,160,40,E,,NOFLIP,CAPTURE)\n"
                            "CREATEIMAGE(IMG,,RED.BMP,0,10,FALSE,TRUE,MUSTCLEAR)\n"
                            "MOVEIMAGE(IMG,100,10,1000)\n",
                            34);
-    EXPECT_EQ(o.Code, 0);
+    EXPECT_EQ(o.ExitCode, 0);
     EXPECT_EQ(o.Err, "");
     // Started in frame 1, which nothing redraws yet; from then on x = [0.1 * elapsed ms].
     const std::vector<int> xs = EffectValues(0, 100, 1000, 34);
@@ -124,10 +79,10 @@ TEST_F(ControlsProcessTest, MoveImageLandsWhereTheFixedStepPutsIt) {
         const Picture p = Frame(n);
         int left = -1;
         for (int x = 0; x < p.Width && left < 0; ++x)
-            if (At(p, x, 15) == kRed) left = x;
+            if (PixelAt(p, x, 15) == kRed) left = x;
         EXPECT_EQ(left, n == 1 ? -1 : xs[size_t(n - 1)]) << "frame " << n;
         if (left >= 0) {
-            EXPECT_EQ(At(p, left + 10, 15), kBlack) << "frame " << n;
+            EXPECT_EQ(PixelAt(p, left + 10, 15), kBlack) << "frame " << n;
         }
     }
     // Landing frames at this step: 3.4 pixels at frame 2, the target first at frame 31.
@@ -140,11 +95,11 @@ TEST_F(ControlsProcessTest, MoveImageLandsWhereTheFixedStepPutsIt) {
 
 TEST_F(ControlsProcessTest, ImageAlphaStepsThroughAlphasWithBitOneClearedAndEndsAtZero) {
     WriteSolidBmp("green.bmp", 10, 10, kGreen);
-    const Outcome o = Play("CREATEENGINE(USESOFTWARE,40,40,E,,NOFLIP,CAPTURE)\n"
+    const test::PlayerResult o = Play("CREATEENGINE(USESOFTWARE,40,40,E,,NOFLIP,CAPTURE)\n"
                            "CREATEIMAGE(IMG,,GREEN.BMP,10,10,FALSE,TRUE,MUSTCLEAR)\n"
                            "IMAGEALPHA(IMG,0,1000)\n",
                            34);
-    EXPECT_EQ(o.Code, 0);
+    EXPECT_EQ(o.ExitCode, 0);
     EXPECT_EQ(o.Err, "");
     bool sawMaskedStep = false;
     const std::vector<int> alphas = EffectValues(255, 0, 1000, 34);
@@ -163,13 +118,13 @@ TEST_F(ControlsProcessTest, ImageAlphaStepsThroughAlphasWithBitOneClearedAndEnds
 TEST_F(ControlsProcessTest, ABlendedImageIsErasedBeforeEachDrawAndDoesNotAccumulate) {
     WriteSolidBmp("red.bmp", 10, 10, kRed);
     WriteSolidBmp("bg.bmp", 40, 40, kBlue);
-    const Outcome o = Play("CREATEENGINE(USESOFTWARE,40,40,E,,NOFLIP,CAPTURE)\n"
+    const test::PlayerResult o = Play("CREATEENGINE(USESOFTWARE,40,40,E,,NOFLIP,CAPTURE)\n"
                            "CREATEBACKGROUND(,BG.BMP)\n"
                            "CREATEIMAGE(IMG,,RED.BMP,10,10,FALSE,TRUE,MUSTCLEAR)\n"
                            "SHOWIMAGE(IMG,VISIBLE,128)\n"
                            "REDRAWALWAYS\n",
                            10);
-    EXPECT_EQ(o.Code, 0);
+    EXPECT_EQ(o.ExitCode, 0);
     const Rgb once{uint8_t(BlendChannel(31, 0, 128) << 3), 0, uint8_t(BlendChannel(0, 31, 128) << 3)};
     for (int n = 1; n <= 10; ++n) {
         EXPECT_EQ(Pixel(n, 15, 15), once) << "frame " << n;
@@ -184,7 +139,7 @@ TEST_F(ControlsProcessTest, ButtonPressedAndReleasedCallsItsSectionAndAReturnBut
     WriteSolidBmp("red.bmp", 10, 10, kRed);
     WriteSolidBmp("yellow.bmp", 10, 10, kYellow);
     WriteSolidBmp("white.bmp", 10, 10, kWhite);
-    const Outcome o = Play("CREATEENGINE(USESOFTWARE,120,80,E,,NOFLIP,CAPTURE)\n"
+    const test::PlayerResult o = Play("CREATEENGINE(USESOFTWARE,120,80,E,,NOFLIP,CAPTURE)\n"
                            "CREATEBACKGROUND(,BG.BMP)\n"
                            "CREATEBUTTON(GO,,BLUE.BMP,GREEN.BMP,RED.BMP,10,10,255,VISIBLE,ENABLED,SUB)\n"
                            "[SUB]\n"
@@ -196,7 +151,7 @@ TEST_F(ControlsProcessTest, ButtonPressedAndReleasedCallsItsSectionAndAReturnBut
                            "10 move 15 15\n"  // over GO while SUB is current: GO does not answer
                            "12 move 85 65\n14 down left\n16 up left\n"
                            "20 move 15 15\n");
-    EXPECT_EQ(o.Code, 0);
+    EXPECT_EQ(o.ExitCode, 0);
     EXPECT_EQ(o.Err, "");
     struct Check {
         int frame, x, y;
@@ -219,20 +174,15 @@ TEST_F(ControlsProcessTest, ButtonPressedAndReleasedCallsItsSectionAndAReturnBut
 
 TEST_F(ControlsProcessTest, TextsWrapByTokensInTheSelectedFont) {
     // A fixed-cell font: every glyph a solid 7 x 13 block, glyph g in blue level g + 1.
-    std::vector<uint8_t> sheet(96 * 7 * 13 * 3);
-    for (int y = 0; y < 13; ++y)
-        for (int x = 0; x < 96 * 7; ++x) sheet[(size_t(y) * 96 * 7 + x) * 3] = uint8_t((x / 7 + 1) << 3);
-    ASSERT_TRUE(WriteBmp24("Currier12.bmp", 96 * 7, 13, sheet.data()));
-    std::ostringstream out, err;
-    ASSERT_EQ(RunPackTool({"create", "fonts.vtr", "Currier12=Currier12.bmp"}, out, err), 0) << err.str();
-    WriteFile("words.txt", "\xC3\x89\xC3\x89 A\n");  // UTF-8 "ÉÉ A"
-    const Outcome o = Play("CREATEENGINE(USESOFTWARE,240,60,E,FONTS.VTR,NOFLIP,CAPTURE)\n"
+    test::WriteBlockFontPackage("fonts.vtr");
+    test::WriteText("words.txt", "\xC3\x89\xC3\x89 A\n");  // UTF-8 "ÉÉ A"
+    const test::PlayerResult o = Play("CREATEENGINE(USESOFTWARE,240,60,E,FONTS.VTR,NOFLIP,CAPTURE)\n"
                            "CREATETEXT(T1,\"AAAA BBBB CCCC\",0,0,60,45,CURRIER12)\n"
                            "CREATETEXT(T2,\"AAAAAAAAAA B\",70,0,60,45,CURRIER12)\n"
                            "CREATETEXT(T3,WORDS.TXT,180,0,40,45,CURRIER12)\n"
                            "CLEAR(BLACK)\n",
                            2);
-    EXPECT_EQ(o.Code, 0);
+    EXPECT_EQ(o.ExitCode, 0);
     EXPECT_EQ(o.Err, "");
     auto glyph = [](int g) { return Rgb{0, 0, uint8_t((g + 1) << 3)}; };
     const Picture p = Frame(2);
@@ -248,7 +198,7 @@ TEST_F(ControlsProcessTest, TextsWrapByTokensInTheSelectedFont) {
         // A text file read as UTF-8 (É is glyph 77); its line break belongs to the last token.
         {181, 1, glyph(77)}, {189, 1, glyph(77)}, {197, 1, kBlack}, {181, 14, glyph(10)},
     };
-    for (const Check& c : checks) EXPECT_EQ(At(p, c.x, c.y), c.colour) << c.x << "," << c.y;
+    for (const Check& c : checks) EXPECT_EQ(PixelAt(p, c.x, c.y), c.colour) << c.x << "," << c.y;
 }
 
 TEST_F(ControlsProcessTest, ClearInACalledSectionAndReturnRepaintTheCallersBackground) {
@@ -263,10 +213,10 @@ TEST_F(ControlsProcessTest, ClearInACalledSectionAndReturnRepaintTheCallersBackg
         {"CLEAR(BLACK)\n", kBlack, kWhite},  // a clear colour of 0 is not repainted
     };
     for (const Case& c : cases) {
-        const Outcome o = Play(std::string("CREATEENGINE(USESOFTWARE,40,30,E,,NOFLIP,CAPTURE)\n") + c.setup +
+        const test::PlayerResult o = Play(std::string("CREATEENGINE(USESOFTWARE,40,30,E,,NOFLIP,CAPTURE)\n") + c.setup +
                                    "WAIT(100)\nCALL(SUB)\n[SUB]\nCLEAR(WHITE)\nWAIT(100)\nRETURN\n",
                                12);
-        EXPECT_EQ(o.Code, 0) << c.setup;
+        EXPECT_EQ(o.ExitCode, 0) << c.setup;
         EXPECT_EQ(Pixel(2, 5, 5), c.before) << c.setup;
         EXPECT_EQ(Pixel(5, 5, 5), kWhite) << c.setup;
         EXPECT_EQ(Pixel(12, 5, 5), c.after) << c.setup;
@@ -288,8 +238,8 @@ TEST_F(ControlsProcessTest, FaultsOfControlsAreReportedOnStandardError) {
         {"CREATETEXT(T,NOPE.TXT,0,0,10,10,CURRIER12)\n", 1, "Quarn: Cannot open file NOPE.TXT\n"},
     };
     for (const Case& c : cases) {
-        const Outcome o = Play(std::string("CREATEENGINE(USESOFTWARE,40,30,E,,NOFLIP,CAPTURE)\n") + c.lines, 3);
-        EXPECT_EQ(o.Code, c.code) << c.lines;
+        const test::PlayerResult o = Play(std::string("CREATEENGINE(USESOFTWARE,40,30,E,,NOFLIP,CAPTURE)\n") + c.lines, 3);
+        EXPECT_EQ(o.ExitCode, c.code) << c.lines;
         EXPECT_EQ(o.Err, c.err) << c.lines;
     }
 }

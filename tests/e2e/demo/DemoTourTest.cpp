@@ -2,37 +2,25 @@
 // and left again, Quit ends the show, and nothing is reported on the way. Catches a demo script
 // that no longer loads or plays after a change to the player.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "TempDir.h"
 #include "media/Picture.h"
+#include "support/Pictures.h"
+#include "support/Player.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
 
-std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string FrameName(int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "QUARN%06d.bmp", n);
-    return name;
-}
+std::string FrameName(int n) { return test::FrameName("QUARN", n); }
 
 // Share of pixels that differ between two recorded frames.
 double Difference(int a, int b) {
-    const Picture pa = LoadPictureFile(FrameName(a), PictureKind::Bmp);
-    const Picture pb = LoadPictureFile(FrameName(b), PictureKind::Bmp);
+    const Picture pa = test::ReadFrame(FrameName(a));
+    const Picture pb = test::ReadFrame(FrameName(b));
     if (pa.Width != pb.Width || pa.Height != pb.Height) return 1;
     size_t differing = 0;
     for (size_t i = 0; i + 2 < pa.Pixels.size(); i += 3)
@@ -41,7 +29,6 @@ double Difference(int a, int b) {
 }
 
 TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
-    ::setenv("LSAN_OPTIONS", ("suppressions=" + std::string(QUARN_SOURCE_DIR) + "/tests/lsan.supp:print_suppressions=0").c_str(), 0);
     test::TempDir dir;
     const std::filesystem::path demo = std::filesystem::path(QUARN_BUILD_DIR) / "demo";
     for (const char* file : {"demo.qrn", "demo.vtr", "about.txt"})
@@ -72,12 +59,11 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
     input.close();
 
     const int limit = 900;
-    const std::string command = "'" + std::string(QUARN_BUILD_DIR) + "/quarn' --headless --capture --frames " +
-                                std::to_string(limit) + " --input tour.txt demo.qrn >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadFile("err.txt"), "");
+    const test::PlayerResult run =
+        test::RunPlayer({"--headless", "--capture", "--frames", std::to_string(limit), "--input", "tour.txt", "demo.qrn"});
+    ASSERT_GE(run.ExitCode, 0) << run.Ending();  // it exited by itself
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Err, "");
 
     // Quit, not the frame limit, ended the show: its goodbye lasts about two seconds.
     EXPECT_TRUE(std::filesystem::exists(FrameName(560)));

@@ -1,18 +1,14 @@
-#include "XvfbSession.h"
+#include "support/XvfbSession.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "support/Files.h"
 
 namespace quarn::test {
 namespace {
@@ -40,36 +36,17 @@ XvfbSession::XvfbSession(int width, int height) {
         if (Exists("/tmp/.X11-unix/X" + std::to_string(n)) || Exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
         display_ = ":" + std::to_string(n);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> args = {"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid;
-        const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) {
-            error_ = "cannot start Xvfb (is the xvfb package installed?)";
+        auto server = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"Xvfb", display_, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+        if (!server->Started()) {
+            error_ = "cannot start Xvfb (is the xvfb package installed?): " + server->StartError();
             return;
         }
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        for (int i = 0; i < 500; ++i) {
-            if (Exists(socket)) break;
-            int status;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                break;
-            }
+        for (int i = 0; i < 500 && !Exists(socket) && server->Running(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (pid < 0 || !Exists(socket)) {
-            if (pid > 0) ::kill(pid, SIGTERM), ::waitpid(pid, nullptr, 0);
-            continue;  // display taken meanwhile: try the next number
-        }
-        pid_ = pid;
+        if (!server->Running() || !Exists(socket)) continue;  // display taken meanwhile: try the next number
+        server_ = std::move(server);
         if (const char* old = std::getenv("DISPLAY")) hadDisplay_ = true, oldDisplay_ = old;
         ::setenv("DISPLAY", display_.c_str(), 1);
         return;
@@ -78,46 +55,21 @@ XvfbSession::XvfbSession(int width, int height) {
 }
 
 XvfbSession::~XvfbSession() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    server_.reset();
     if (hadDisplay_)
         ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
     else
         ::unsetenv("DISPLAY");
 }
 
-int RunProgram(const std::vector<std::string>& args, std::string* output) {
-    std::string outPath = "/tmp/quarn-run-XXXXXX";
-    const int fd = ::mkstemp(outPath.data());
-    if (fd < 0) return -1;
-    ::close(fd);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    int status = 0;
-    if (rc == 0) ::waitpid(pid, &status, 0);
-    if (output) {
-        std::ifstream in(outPath, std::ios::binary);
-        output->assign(std::istreambuf_iterator<char>(in), {});
-    }
-    ::unlink(outPath.c_str());
-    if (rc != 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool ReadXwd(const std::string& path, XwdImage& image, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), {});
+    Bytes d;
+    try {
+        d = ReadBytes(path);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+        return false;
+    }
     if (d.size() < 100) {
         error = "XWD file too short";
         return false;
@@ -138,14 +90,14 @@ bool ReadXwd(const std::string& path, XwdImage& image, std::string& error) {
     }
     image.Width = static_cast<int>(width);
     image.Height = static_cast<int>(height);
-    image.Rgb.resize(size_t(width) * height * 3);
+    image.Pixels.resize(size_t(width) * height * 3);
     const int bytes = static_cast<int>(bpp / 8);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const uint8_t* p = &d[data + size_t(y) * bytesPerLine + size_t(x) * bytes];
             uint32_t v = 0;
             for (int k = 0; k < bytes; ++k) v |= uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (bytes - 1 - k));
-            uint8_t* o = &image.Rgb[(size_t(y) * width + x) * 3];
+            uint8_t* o = &image.Pixels[(size_t(y) * width + x) * 3];
             o[0] = uint8_t((v & redMask) >> Shift(redMask));
             o[1] = uint8_t((v & greenMask) >> Shift(greenMask));
             o[2] = uint8_t((v & blueMask) >> Shift(blueMask));
@@ -154,17 +106,21 @@ bool ReadXwd(const std::string& path, XwdImage& image, std::string& error) {
 }
 
 bool ScreenshotWindow(const std::string& windowId, XwdImage& image, std::string& error) {
-    if (RunProgram({"xwd", "-silent", "-id", windowId, "-out", "shot.xwd"}) != 0) {
-        error = "xwd could not take a screenshot of window " + windowId;
+    const RunResult shot = RunProcess({"xwd", "-silent", "-id", windowId, "-out", "shot.xwd"});
+    if (shot.ExitCode != 0) {
+        error = "xwd could not take a screenshot of window " + windowId + " (" + shot.Ending() + "): " + shot.Err;
         return false;
     }
     return ReadXwd("shot.xwd", image, error);
 }
 
-std::string FindWindowId(const std::string& caption) {
-    std::string ids;
-    if (RunProgram({"xdotool", "search", "--sync", "--name", caption}, &ids) != 0) return {};
-    return ids.substr(0, ids.find('\n'));
+std::string FindWindowId(const std::string& caption, const std::function<bool()>& stillWaiting) {
+    for (int i = 0; i < 200 && stillWaiting(); ++i) {
+        const RunResult search = RunProcess({"xdotool", "search", "--name", caption});
+        if (search.ExitCode == 0 && !search.Out.empty()) return search.Out.substr(0, search.Out.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
 }
 
 }  // namespace quarn::test

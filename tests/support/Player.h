@@ -1,0 +1,23 @@
+#pragma once
+// The player built with the tests, run as a process on fixture presentations.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/Process.h"
+
+namespace quarn::test {
+
+std::filesystem::path PlayerPath();
+
+struct PlayerResult : RunResult {
+    // The frames recorded in the working folder (CAPTION + six digits + ".bmp"), sorted by name.
+    std::vector<std::string> Frames;
+};
+
+// Runs the player (or program, a link to it) with args. Frames that earlier runs left in the
+// working folder are removed first, so that a run that records nothing cannot pass on them.
+PlayerResult RunPlayer(const std::vector<std::string>& args, const RunOptions& options = {},
+                       const std::filesystem::path& program = PlayerPath());
+
+}  // namespace quarn::test
