@@ -9,7 +9,7 @@
 namespace quarn {
 namespace {
 
-using soft3d::RoundToInt32;
+using soft3d::RoundInRange;
 
 // The values interpolated along the edges, in this order.
 enum ValueIndex { kX, kU, kV, kEU, kEV, kDepth, kValueCount };
@@ -28,7 +28,7 @@ uint32_t Slope(uint32_t from, uint32_t to, int64_t rows) {
     const int32_t product = int32_t((to - from) << 16);
     if (rows == 0) return uint32_t(product);
     if constexpr (ZBuffered)
-        return uint32_t(RoundToInt32(double(product) * (1.0 / double(rows))));
+        return uint32_t(RoundInRange(double(product) * soft3d::Reciprocal(rows)));
     else
         return uint32_t(int32_t(product / rows));
 }
@@ -175,11 +175,11 @@ void TVNPolyFiller::FillTriangle() {
         if (w <= 0) return;
         Values at = left.At;
         Values step{};
-        const double reciprocal = 1.0 / double(w);
+        const double reciprocal = soft3d::Reciprocal(w);
         for (int i = kX + 1; i < kValueCount; ++i)
             if (kUsed[i]) {
                 const int32_t d = int32_t(right.At[i] - left.At[i]);
-                step[i] = ZBuffered ? uint32_t(RoundToInt32(double(d) * reciprocal)) : uint32_t(d / w);
+                step[i] = ZBuffered ? uint32_t(RoundInRange(double(d) * reciprocal)) : uint32_t(d / w);
             }
         if (clipped) {
             if (xr < clipLeft_ || xl > clipRight_) return;
