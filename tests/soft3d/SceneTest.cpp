@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -473,6 +474,50 @@ TEST(Scene, FramesOfOtherDepthsAreNotDrawnInto) {
         scene.Activate(true);
         scene.Render();
         EXPECT_EQ(std::count(frame.begin(), frame.end(), 0x5A), std::ptrdiff_t(frame.size()));
+    }
+}
+
+// Users' scripts can ask for anything: absurd scales, zooms, positions and angles give defined
+// pictures (the same twice over) and never a write outside the frame's rows.
+TEST(Scene, ExtremeValuesStayInsideTheFrameAndAreDetermined) {
+    test::TempDir dir;
+    WriteFile("globe.3d", soft3d::EncodeMesh(soft3d::MakeSphere(32000, 8, 5)));
+    const auto bgr = PatternBgr(256, 256, 9);
+    WriteBmp24("t.bmp", 256, 256, bgr.data());
+    const double nan = std::nan("");
+    const double scales[] = {1, 0, -1, 1e-30, 1e30, -1e30, nan, 65536.5};
+    const int32_t zooms[] = {200, 0, -200, INT32_MAX, INT32_MIN, 1 << 20};
+    const int32_t positions[] = {0, 80, -100000, INT32_MAX, INT32_MIN};
+    const int32_t angles[] = {0, 36000, -1, INT32_MAX, INT32_MIN, 12345};
+    constexpr int W = 96, H = 64, kGap = 8, Pitch = W * 2 + kGap;
+    for (bool z : {true, false}) {
+        std::vector<uint8_t> frame(size_t(Pitch) * H, 0xEE);
+        TVN3D scene({W, H, Pitch, frame.data(), PixelFormat::Rgb565()}, 0, H - 1, 0, W - 1);
+        std::vector<TObject3DRec*> objects;
+        for (int render = 0; render <= 5; ++render)
+            for (size_t i = 0; i < std::size(scales); ++i)
+                objects.push_back(scene.AddObject("", "globe.3d", "t.bmp", "t.bmp", false, int32_t(i * 5 % 29), render, 40, 30,
+                                                  scales[i], scales[(i + 1) % std::size(scales)], scales[(i + 3) % std::size(scales)],
+                                                  i % 2 == 0));
+        scene.Activate(z);
+        for (size_t frameNumber = 0; frameNumber < 12; ++frameNumber) {
+            scene.Zoom = zooms[frameNumber % std::size(zooms)];
+            for (size_t i = 0; i < objects.size(); ++i) {
+                objects[i]->ScreenX = positions[(i + frameNumber) % std::size(positions)];
+                objects[i]->ScreenY = positions[(i * 3 + frameNumber) % std::size(positions)];
+                objects[i]->Alpha = angles[(i + frameNumber) % std::size(angles)];
+                objects[i]->Beta = angles[(i * 5 + frameNumber) % std::size(angles)];
+                objects[i]->Gamma = angles[(i * 7 + frameNumber) % std::size(angles)];
+            }
+            std::fill(frame.begin(), frame.end(), 0xEE);
+            scene.Render();
+            const std::vector<uint8_t> first = frame;
+            std::fill(frame.begin(), frame.end(), 0xEE);
+            scene.Render();
+            ASSERT_EQ(frame, first) << frameNumber;
+            for (int y = 0; y < H; ++y)
+                for (int g = 0; g < kGap; ++g) ASSERT_EQ(frame[size_t(y) * Pitch + W * 2 + g], 0xEE) << "row " << y;
+        }
     }
 }
 
