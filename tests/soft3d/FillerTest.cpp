@@ -277,7 +277,7 @@ TEST(PolyFiller, RightTriangleCoversItsRowsAndTheClippedPathDrawsTheSameShape) {
 }
 
 // Flat-top triangles are drawn whichever of the two top corners is listed first; the slope rule
-// as first described left some of them empty.
+// alone would leave some of them empty.
 TEST(PolyFiller, FlatTopDrawsInEitherCornerOrder) {
     for (TFillEntry entry : {TFillEntry::Texture, TFillEntry::TextureZ}) {
         const auto a = Shape({{{28, 134}, {72, 134}, {230, 136}}}, entry, 240, 140);

@@ -18,7 +18,7 @@ using Vec3 = std::array<int64_t, 3>;
 
 inline int32_t Nearest(double v) { return int32_t(std::nearbyint(v)); }
 
-// Normals as first described: for each vertex, walk all faces; up to 100 float slots, the 100th
+// Normals the long way: for each vertex, walk all faces; up to 100 float slots, the 100th
 // overwritten from then on; the rounded average of the filled slots.
 inline std::vector<Vec3> RefNormals(const std::vector<Vec3>& p, const std::vector<Vec3>& faces) {
     std::vector<Vec3> out(p.size());
