@@ -170,8 +170,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            // With repetitions, the median stands for the run (it is reported after the repetitions).
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             const auto it = run.counters.find("items_per_second");
-            if (!run.error_occurred && it != run.counters.end()) rates[run.benchmark_name()] = it->second;
+            if (!run.error_occurred && it != run.counters.end()) rates[run.run_name.str()] = it->second;
         }
     }
     std::map<std::string, double> rates;

@@ -32,6 +32,11 @@ enum TRenderMode : int32_t {
 // 36000, so 36000 is 0); Beta turns about the vertical axis first, Gamma about the horizontal axis
 // second, Alpha about the viewing axis last.
 struct TObject3DRec {
+    TObject3DRec() = default;
+    // Texture1 and Texture2 point into the record's own blocks: records are held by address only.
+    TObject3DRec(const TObject3DRec&) = delete;
+    TObject3DRec& operator=(const TObject3DRec&) = delete;
+
     int32_t VertexCount = 0;
     int32_t FaceCount = 0;
     std::vector<soft3d::TVec3> TexCoords;         // (u, v, 0) per vertex, texels
