@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "SceneReference.h"
-#include "TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "media/Picture.h"
 #include "media/Resource.h"
 #include "pack/PackageWriter.h"
@@ -26,6 +27,8 @@ namespace quarn {
 namespace {
 
 using soft3d::TMeshData;
+using test::ReadBytes;
+using test::WriteBytes;
 using Texture = std::vector<uint16_t>;
 
 // w x h blue-green-red bytes, top row first: a colour pattern with black texels scattered in it.
@@ -54,14 +57,6 @@ Texture ExpectedBlock(const std::vector<uint8_t>& bgr, int w, int h, int bits) {
     return t;
 }
 
-void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<uint8_t> ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<test::Vec3> RefVertices(const TMeshData& m) {
     std::vector<test::Vec3> v;
@@ -109,7 +104,7 @@ struct Stage {
     }
     TObject3DRec* Add(const std::string& meshName, const TMeshData& mesh, test::RefObject ref, const std::string& t1 = "t1.bmp",
                       const std::string& t2 = "t2.bmp") {
-        WriteFile(meshName, soft3d::EncodeMesh(mesh));
+        WriteBytes(meshName, soft3d::EncodeMesh(mesh));
         TObject3DRec* o = Scene->AddObject("", meshName, t1, t2, false, ref.Mapping, ref.Render, ref.ScreenX, ref.ScreenY,
                                            ref.Scale[0], ref.Scale[1], ref.Scale[2], ref.TwoSided);
         o->Alpha = ref.Alpha, o->Beta = ref.Beta, o->Gamma = ref.Gamma, o->Visible = ref.Visible;
@@ -198,7 +193,7 @@ TEST(Scene, ProjectionOfKnownVertices) {
     TMeshData m;
     m.Vertices = {{100, 50, 0}, {10, 20, -400}, {100, 0, 0}, {-30, 7, -450}};
     m.Faces = {{1, 2, 3}, {2, 3, 4}};
-    TObject3DRec* o = s.Scene->AddObject("", (WriteFile("m.3d", soft3d::EncodeMesh(m)), "m.3d"), "", "", false, 2, 2, 70, 40, 1,
+    TObject3DRec* o = s.Scene->AddObject("", (WriteBytes("m.3d", soft3d::EncodeMesh(m)), "m.3d"), "", "", false, 2, 2, 70, 40, 1,
                                          1, 1, true);
     s.Scene->Activate(true);
     s.Scene->Render();
@@ -393,7 +388,7 @@ TEST(Scene, DamagedMeshGivesOneMessageAndDrawsNothingWhilePlayGoesOn) {
     for (const auto& bytes : damaged) {
         Stage s;
         s.Picture("t1.bmp", 32, 32, 1);
-        WriteFile("bad.3d", bytes);
+        WriteBytes("bad.3d", bytes);
         TObject3DRec* bad = s.Scene->AddObject("", "bad.3d", "t1.bmp", "", false, 2, 2, 80, 60, 1, 1, 1, false);
         test::RefObject r;
         r.Render = 2, r.ScreenX = 80, r.ScreenY = 60;
@@ -421,7 +416,7 @@ TEST(Scene, MissingMeshFileRaisesTheInputOutputError) {
     EXPECT_THROW(s.Scene->AddObject("missing.vtr", "m", "", "", false, 2, 2, 0, 0, 1, 1, 1, false), FileOpenError);
     EXPECT_EQ(s.Scene->ObjectCount(), 0);
     // Names are found whatever their letter case, as on the system they come from.
-    WriteFile("Mixed.3D", soft3d::EncodeMesh(Triangle(0)));
+    WriteBytes("Mixed.3D", soft3d::EncodeMesh(Triangle(0)));
     EXPECT_EQ(s.Scene->AddObject("", "MIXED.3d", "", "", false, 2, 2, 0, 0, 1, 1, 1, false)->FaceCount, 1);
 }
 
@@ -429,14 +424,14 @@ TEST(Scene, TexturesOfAnySizeLandTopLeftInAZeroedBlock) {
     Stage s;
     const uint16_t* small = s.Picture("small.bmp", 100, 60, 5);
     const uint16_t* large = s.Picture("large.bmp", 300, 280, 6);
-    WriteFile("m.3d", soft3d::EncodeMesh(Triangle(0)));
+    WriteBytes("m.3d", soft3d::EncodeMesh(Triangle(0)));
     TObject3DRec* o = s.Scene->AddObject("", "m.3d", "small.bmp", "LARGE.BMP", false, 2, 4, 80, 60, 1, 1, 1, false);
     EXPECT_TRUE(std::equal(o->Texture1Block.begin(), o->Texture1Block.end(), small));
     EXPECT_TRUE(std::equal(o->Texture2Block.begin(), o->Texture2Block.end(), large));
     // Missing files, names that are neither ".BMP" nor ".JPG", and undecodable pictures give none:
     // the textured modes then read zero texels.
-    WriteFile("broken.bmp", {'B', 'M', 1, 2, 3});
-    WriteFile("picture.png", ReadFile("small.bmp"));
+    WriteBytes("broken.bmp", {'B', 'M', 1, 2, 3});
+    WriteBytes("picture.png", ReadBytes("small.bmp"));
     for (const char* name : {"absent.bmp", "picture.png", "broken.bmp", ""}) {
         TObject3DRec* none = s.Scene->AddObject("", "m.3d", name, name, false, 2, 2, 80, 60, 1, 1, 1, false);
         EXPECT_TRUE(none->Texture1Block.empty()) << name;
@@ -449,7 +444,7 @@ TEST(Scene, TexturesOfAnySizeLandTopLeftInAZeroedBlock) {
 TEST(Scene, SixteenBitTexturesBecome555WhenAsked) {
     Stage s(16);
     s.Picture("t.bmp", 40, 30, 7);
-    WriteFile("m.3d", soft3d::EncodeMesh(Triangle(0)));
+    WriteBytes("m.3d", soft3d::EncodeMesh(Triangle(0)));
     TObject3DRec* plain = s.Scene->AddObject("", "m.3d", "t.bmp", "", false, 2, 2, 80, 60, 1, 1, 1, false);
     TObject3DRec* converted = s.Scene->AddObject("", "m.3d", "t.bmp", "", true, 2, 2, 80, 60, 1, 1, 1, false);
     for (size_t i = 0; i < size_t(soft3d::kTextureTexels); ++i) {
@@ -458,7 +453,7 @@ TEST(Scene, SixteenBitTexturesBecome555WhenAsked) {
     }
     Stage s15(15);
     const uint16_t* want = s15.Picture("t.bmp", 40, 30, 7);
-    WriteFile("m.3d", soft3d::EncodeMesh(Triangle(0)));
+    WriteBytes("m.3d", soft3d::EncodeMesh(Triangle(0)));
     EXPECT_TRUE(std::equal(want, want + soft3d::kTextureTexels,
                            s15.Scene->AddObject("", "m.3d", "t.bmp", "", true, 2, 2, 0, 0, 1, 1, 1, false)->Texture1Block.begin()));
 }
@@ -468,7 +463,7 @@ TEST(Scene, FramesOfOtherDepthsAreNotDrawnInto) {
         std::vector<uint8_t> frame(size_t(64) * 48 * 4, 0x5A);
         const SurfaceView view{64, 48, 64 * PixelFormat::FromBits(bits).BytesPerPixel, frame.data(), PixelFormat::FromBits(bits)};
         test::TempDir dir;
-        WriteFile("m.3d", soft3d::EncodeMesh(soft3d::MakeCube(20)));
+        WriteBytes("m.3d", soft3d::EncodeMesh(soft3d::MakeCube(20)));
         TVN3D scene(view, 0, 47, 0, 63);
         scene.AddObject("", "m.3d", "", "", false, 2, 1, 32, 24, 1, 1, 1, true);
         scene.AddObject("", "m.3d", "", "", false, 2, 2, 32, 24, 1, 1, 1, true);
@@ -482,7 +477,7 @@ TEST(Scene, FramesOfOtherDepthsAreNotDrawnInto) {
 // pictures (the same twice over) and never a write outside the frame's rows.
 TEST(Scene, ExtremeValuesStayInsideTheFrameAndAreDetermined) {
     test::TempDir dir;
-    WriteFile("globe.3d", soft3d::EncodeMesh(soft3d::MakeSphere(32000, 8, 5)));
+    WriteBytes("globe.3d", soft3d::EncodeMesh(soft3d::MakeSphere(32000, 8, 5)));
     const auto bgr = PatternBgr(256, 256, 9);
     WriteBmp24("t.bmp", 256, 256, bgr.data());
     const double nan = std::nan("");
@@ -552,7 +547,7 @@ TEST(ScenePackage, MeshAndTexturesComeFromEntries) {
         const TMeshData globe = soft3d::MakeSphere(40, 10, 6);
         PackageWriter writer;
         writer.Add(Header("GLOBE.3D", 4), soft3d::EncodeMesh(globe), compress);
-        writer.Add(Header("SKIN", 1, 128, 64), ReadFile("t1.bmp"), compress);
+        writer.Add(Header("SKIN", 1, 128, 64), ReadBytes("t1.bmp"), compress);
         writer.Add(Header("ENV", 3, 20, 10), raw, compress);
         ASSERT_TRUE(writer.Write("objects.vtr"));
         TObject3DRec* o = s.Scene->AddObject("objects.vtr", "globe.3d", "skin", "env", false, 2, 4, 80, 60, 1, 1, 1, false);
@@ -573,7 +568,7 @@ TEST(ScenePackage, EntriesThatHoldNoMeshGiveAMessageAndAnEmptyObject) {
     Stage s;
     s.Picture("t1.bmp", 16, 16, 1);
     PackageWriter writer;
-    writer.Add(Header("PICTURE", 1, 16, 16), ReadFile("t1.bmp"), false);
+    writer.Add(Header("PICTURE", 1, 16, 16), ReadBytes("t1.bmp"), false);
     writer.Add(Header("SHORT", 5), Words({3, 1, 0, 0}), false);
     writer.Add(Header("SHORTRAW", 3, 64, 64), Words({1, 2, 3}), false);  // a raw texture shorter than its size
     writer.Add(Header("GOOD", 4), soft3d::EncodeMesh(Triangle(0)), true);
@@ -594,17 +589,17 @@ TEST(ScenePackage, EntriesThatHoldNoMeshGiveAMessageAndAnEmptyObject) {
         EXPECT_TRUE(o->Texture1Block.empty());
     }
     // A compressed mesh whose stream is damaged.
-    std::vector<uint8_t> bytes = ReadFile("p.vtr");
+    std::vector<uint8_t> bytes = ReadBytes("p.vtr");
     const uint8_t zlibHeader[] = {0x78, 0xDA};
     const auto stream = std::find_end(bytes.begin(), bytes.end(), std::begin(zlibHeader), std::end(zlibHeader));
     ASSERT_NE(stream, bytes.end());
     stream[0] = stream[1] = 0xFF;
-    WriteFile("damaged.vtr", bytes);
+    WriteBytes("damaged.vtr", bytes);
     s.Messages.clear();
     EXPECT_TRUE(s.Scene->AddObject("damaged.vtr", "good", "", "", false, 2, 2, 80, 60, 1, 1, 1, false)->Damaged);
     EXPECT_EQ(s.Messages, std::vector<std::string>{"[VN 3D] Damaged mesh: good"});
     // Not a package at all.
-    WriteFile("plain.vtr", {1, 2, 3, 4, 5, 6, 7, 8});
+    WriteBytes("plain.vtr", {1, 2, 3, 4, 5, 6, 7, 8});
     s.Messages.clear();
     EXPECT_TRUE(s.Scene->AddObject("plain.vtr", "good", "", "", false, 2, 2, 80, 60, 1, 1, 1, false)->Damaged);
     EXPECT_EQ(s.Messages.size(), 1u);
