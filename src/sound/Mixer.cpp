@@ -29,7 +29,7 @@ int32_t Sample(const uint8_t* p) {
     } else if constexpr (K == SampleKind::S24) {
         return int32_t(Bytes3(p) << 8) >> 16;  // the 24-bit value shifted right by 8
     } else if constexpr (K == SampleKind::S32) {
-        return int32_t(Bytes3(p) << 8 | uint32_t(p[3]) << 24) >> 16;
+        return int32_t(Bytes3(p) | uint32_t(p[3]) << 24) >> 16;
     } else {
         float x;
         std::memcpy(&x, p, 4);
@@ -260,17 +260,23 @@ void MixerVoice::Mix(int64_t* acc, uint32_t frames) {
     frame_ = frame, rem_ = rem, fresh_ = fresh;
 }
 
+template <SampleKind K>
+void MixerVoice::MixKind(int64_t* acc, uint32_t frames, bool resample) {
+    if (layout_.Channels == 2)
+        resample ? Mix<K, 2, true>(acc, frames) : Mix<K, 2, false>(acc, frames);
+    else
+        resample ? Mix<K, 1, true>(acc, frames) : Mix<K, 1, false>(acc, frames);
+}
+
 void MixerVoice::MixInto(int64_t* acc, uint32_t frames) {
-    using MixFn = void (MixerVoice::*)(int64_t*, uint32_t);
-#define QUARN_MIX_ROW(K) \
-    {&MixerVoice::Mix<K, 1, false>, &MixerVoice::Mix<K, 1, true>, &MixerVoice::Mix<K, 2, false>, &MixerVoice::Mix<K, 2, true>}
-    static constexpr MixFn kTable[5][4] = {QUARN_MIX_ROW(SampleKind::U8), QUARN_MIX_ROW(SampleKind::S16),
-                                           QUARN_MIX_ROW(SampleKind::S24), QUARN_MIX_ROW(SampleKind::S32),
-                                           QUARN_MIX_ROW(SampleKind::F32)};
-#undef QUARN_MIX_ROW
     const bool resample = stepInt_ != 1 || stepFrac_ != 0 || rem_ != 0;
-    const int column = (layout_.Channels == 2 ? 2 : 0) + (resample ? 1 : 0);
-    (this->*kTable[int(layout_.Kind)][column])(acc, frames);
+    switch (layout_.Kind) {
+        case SampleKind::U8: return MixKind<SampleKind::U8>(acc, frames, resample);
+        case SampleKind::S16: return MixKind<SampleKind::S16>(acc, frames, resample);
+        case SampleKind::S24: return MixKind<SampleKind::S24>(acc, frames, resample);
+        case SampleKind::S32: return MixKind<SampleKind::S32>(acc, frames, resample);
+        case SampleKind::F32: return MixKind<SampleKind::F32>(acc, frames, resample);
+    }
 }
 
 // ---- TMixer

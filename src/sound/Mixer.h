@@ -82,6 +82,8 @@ private:
                std::shared_ptr<std::vector<uint8_t>> memory);
 
     void MixInto(int64_t* acc, uint32_t frames);
+    template <SampleKind K>
+    void MixKind(int64_t* acc, uint32_t frames, bool resample);
     template <SampleKind K, int C, bool Resample>
     void Mix(int64_t* acc, uint32_t frames);
     void UpdateGains();
