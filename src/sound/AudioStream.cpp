@@ -109,6 +109,7 @@ void TAudioStream::DeviceGone() {
     Playing_ = false;
     Notify.reset();
     DSound = nullptr;
+    BufferSize = 0;  // the ring goes with the device
 }
 
 const uint8_t* TAudioStream::GetFormat() {
