@@ -31,10 +31,10 @@ protected:
         device->ServeStreamsNow();
     }
     std::unique_ptr<TAudioFileStream> Open(const std::string& name, const Bytes& file) {
-        WriteFile(name, file);
+        WriteBytes(name, file);
         return device->CreateAudioFileStream(name);
     }
-    std::vector<int16_t> Output() { return OutputSamples(ReadFile("out.wav")); }
+    std::vector<int16_t> Output() { return OutputSamples(ReadBytes("out.wav")); }
 };
 
 // frames of silence with samples placed at a frame offset.
@@ -162,7 +162,7 @@ TEST(Stream, InRealTimeAStopBetweenRefillsResumesAtTheExactCursor) {
     RecordedMessages messages;
     TDirectSound device(system, messages);
     const Bytes data = Noise(4 * 44100, 4);
-    WriteFile("a.wav", WaveFile(Fmt(1, 2, 44100, 16), data));
+    WriteBytes("a.wav", WaveFile(Fmt(1, 2, 44100, 16), data));
     auto player = device.CreateAudioFileStream("a.wav");
     ASSERT_NE(player, nullptr);
     auto loop = [&](uint32_t now) {
@@ -183,7 +183,31 @@ TEST(Stream, InRealTimeAStopBetweenRefillsResumesAtTheExactCursor) {
     expected = Concat(expected, Place(2779, 0, {}));
     expected = Concat(expected, Slice(whole, 1631, 13230 - 1631 - 2779));
     EXPECT_EQ(system.Device().FramesPulled(), 13230u);
-    EXPECT_TRUE(SameSamples(expected, OutputSamples(ReadFile("out.wav"))));
+    EXPECT_TRUE(SameSamples(expected, OutputSamples(ReadBytes("out.wav"))));
+}
+
+TEST(Stream, InRealTimeEachRefillComesAtItsPeriod) {
+    TempDir dir;
+    TSoundSystem system(TSoundOptions{true, false, ""});
+    RecordedMessages messages;
+    TDirectSound device(system, messages);
+    WriteBytes("a.wav", WaveFile(Fmt(1, 2, 44100, 16), Noise(4 * 44100, 12)));
+    auto player = device.CreateAudioFileStream("a.wav");
+    ASSERT_NE(player, nullptr);
+    auto loop = [&](uint32_t now) {
+        system.Pump(now);
+        device.ServeStreams(now);
+        return player->Position() / 4;
+    };
+    loop(1000);
+    player->Play();
+    EXPECT_EQ(loop(1049), 0);  // the period of a 2000 ms ring is 50 ms
+    EXPECT_EQ(loop(1050), 2205);
+    EXPECT_EQ(loop(1099), 2205);
+    EXPECT_EQ(loop(1100), 4410);
+    player->SetBufferLength(100);  // a period of 25 ms, counted from the last service
+    EXPECT_EQ(loop(1124), 4410);
+    EXPECT_EQ(loop(1125), 5512);
 }
 
 TEST_F(StreamTest, AStallLongerThanTheRingHoldsOnSilenceInsteadOfReplaying) {
@@ -272,7 +296,7 @@ TEST_F(StreamTest, FilesThatCannotBeReadRaiseAndMissingOnesGiveNoPlayer) {
     };
     for (const auto& [name, file] : raising) {
         SCOPED_TRACE(name);
-        WriteFile("bad.wav", file);
+        WriteBytes("bad.wav", file);
         try {
             device->CreateAudioFileStream("bad.wav");
             ADD_FAILURE() << "no exception";

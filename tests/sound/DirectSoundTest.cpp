@@ -49,7 +49,7 @@ TEST(DirectSound, WithoutASoundCardReportsOnceAndRunsOnASilentClock) {
 
     // No players; a buffer cannot be made on the device.
     TempDir dir;
-    WriteFile("a.wav", WaveFile(Fmt(1, 1, 44100, 16), Noise(200, 1)));
+    WriteBytes("a.wav", WaveFile(Fmt(1, 1, 44100, 16), Noise(200, 1)));
     EXPECT_EQ(device.CreateAudioFileStream("a.wav"), nullptr);
     TDirectSoundBuffer buffer(device);
     const Bytes fmt = Fmt(1, 1, 44100, 16);
@@ -202,7 +202,7 @@ TEST_F(BufferTest, AFormatTheMixerRefusesIsACreateBufferError) {
 
 TEST(DirectSound, BuffersAndPlayersOutliveTheirDeviceDetached) {
     TempDir dir;
-    WriteFile("a.wav", WaveFile(Fmt(1, 2, 44100, 16), Noise(4 * 5000, 3)));
+    WriteBytes("a.wav", WaveFile(Fmt(1, 2, 44100, 16), Noise(4 * 5000, 3)));
     TSoundSystem system(Headless());
     RecordedMessages messages;
     auto device = std::make_unique<TDirectSound>(system, messages);

@@ -7,18 +7,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "media/MediaTestSupport.h"  // files and child programs
 #include "sound/SoundMessages.h"
 
 namespace quarn::test {
-
-using Bytes = std::vector<uint8_t>;
 
 class RecordedMessages final : public SoundMessages {
 public:
@@ -29,7 +26,6 @@ public:
 inline void Put(Bytes& b, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
-inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 inline Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -44,7 +40,7 @@ struct Chunk {
 };
 
 inline Bytes ChunkBytes(const Chunk& c) {
-    Bytes b = Text(c.Id);
+    Bytes b = ToBytes(c.Id);
     Put(b, c.Size ? *c.Size : uint32_t(c.Body.size()), 4);
     b.insert(b.end(), c.Body.begin(), c.Body.end());
     if (c.Pad && (c.Body.size() & 1)) b.push_back(0);
@@ -53,9 +49,9 @@ inline Bytes ChunkBytes(const Chunk& c) {
 
 // "RIFF", the size of what follows, "WAVE", then the chunks.
 inline Bytes Riff(const std::vector<Chunk>& chunks, const std::string& riff = "RIFF", const std::string& wave = "WAVE") {
-    Bytes body = Text(wave);
+    Bytes body = ToBytes(wave);
     for (const Chunk& c : chunks) body = Cat(body, ChunkBytes(c));
-    Bytes b = Text(riff);
+    Bytes b = ToBytes(riff);
     Put(b, uint32_t(body.size()), 4);
     return Cat(b, body);
 }
@@ -89,16 +85,6 @@ inline Bytes Noise(size_t n, uint32_t seed) {
     Bytes b(n);
     for (uint8_t& v : b) v = uint8_t(gen());
     return b;
-}
-
-inline Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The samples of a canonical 44-byte-header output file, interleaved stereo.

@@ -24,7 +24,7 @@ struct WalkCase {
 
 std::vector<WalkCase> WalkCases() {
     const Bytes data8 = Noise(8, 1);
-    const Bytes list = Text("INFOISFT");
+    const Bytes list = ToBytes("INFOISFT");
     const char* invalid = "[DirectSound] Wave is invalid!";
     const Bytes canonical = WaveFile(kFmt16, data8);
     return {
@@ -43,7 +43,7 @@ std::vector<WalkCase> WalkCases() {
         {"11 bytes", Bytes(canonical.begin(), canonical.begin() + 11), {}, "Stream read error", 0, 0, 0},
         {"format chunk of 2 GiB in a small file", Riff({{"fmt ", kFmt16, 0x80000000u}, {"data", data8}}), {},
          "Stream read error", 0, 0, 0},
-        {"format chunk cut short", Cat(Riff({}), Cat(Text("fmt "), Bytes{16, 0, 0, 0, 1, 0, 2, 0})), {},
+        {"format chunk cut short", Cat(Riff({}), Cat(ToBytes("fmt "), Bytes{16, 0, 0, 0, 1, 0, 2, 0})), {},
          "Stream read error", 0, 0, 0},
         {"data size 0xFFFFFFFF of a streaming writer", Riff({{"fmt ", kFmt16}, {"data", Noise(40, 3), 0xFFFFFFFFu}}),
          {}, nullptr, 16, 40, 44},
@@ -166,9 +166,9 @@ TEST(Wave, SavesACompleteFileWithItsPadByteAndLoadsItBack) {
     wave.SaveToStream(out);
     const Bytes& file = out.Bytes();
     ASSERT_EQ(file.size(), 48u);
-    EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), Text("RIFF"));
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), ToBytes("RIFF"));
     EXPECT_EQ(file[4] | file[5] << 8, 40);
-    EXPECT_EQ(Bytes(file.begin() + 36, file.begin() + 40), Text("data"));
+    EXPECT_EQ(Bytes(file.begin() + 36, file.begin() + 40), ToBytes("data"));
     EXPECT_EQ(file[40], 3);
     EXPECT_EQ(file[47], 0);  // the pad byte
 
@@ -199,7 +199,7 @@ TEST(Wave, SavesNothingWithoutFormatOrData) {
 
 TEST(WaveFileStream, OpensThroughTheCaseInsensitiveLookupOrRaises) {
     TempDir dir;
-    WriteFile("Sound.wav", WaveFile(kFmt16, Noise(16, 10)));
+    WriteBytes("Sound.wav", WaveFile(kFmt16, Noise(16, 10)));
     TWaveFileStream wave("SOUND.WAV", TFileMode::OpenRead);
     wave.Open(false);
     EXPECT_EQ(wave.GetDataSize(), 16);
@@ -226,7 +226,7 @@ TEST(WaveFileStream, WritesAFileThatReadsBack) {
         out.WriteBuffer(samples.data(), 1000);
         out.WriteBuffer(samples.data() + 1000, 1);
     }  // completed when destroyed
-    const Bytes file = ReadFile("new.wav");
+    const Bytes file = ReadBytes("new.wav");
     ASSERT_EQ(file.size(), 44u + 1001 + 1);
     EXPECT_EQ(file[4] | file[5] << 8, 44 - 8 + 1002);
     EXPECT_EQ(file[40] | file[41] << 8, 1001);
