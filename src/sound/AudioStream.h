@@ -94,7 +94,6 @@ public:
     // no player).
     bool HasRing() const { return BufferSize > 0; }
     uint32_t RingSize() const { return BufferSize; }
-    TDirectSoundBuffer& RingBuffer() { return *Buffer; }
 
     // The longest ring made, whatever BufferLength asks.
     static constexpr uint32_t kMaxRingBytes = 16u << 20;

@@ -1,7 +1,6 @@
 #include "sound/DirectSound.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -78,11 +77,7 @@ bool TDirectSound::Initialize(uint16_t channels, uint32_t samplesPerSec, uint16_
     // 3. The primary buffer is the mixer's output itself.
     SetLastResult(DS_OK);
     // 4. Its format: recorded; the mixer converts every buffer to its fixed output format.
-    const uint16_t block = uint16_t(std::lround(bitsPerSample / 8.0 * channels));
     PrimaryFormat = MakePcmFormat(channels, samplesPerSec, bitsPerSample);
-    PrimaryFormat[12] = uint8_t(block), PrimaryFormat[13] = uint8_t(block >> 8);
-    const uint32_t avg = block * samplesPerSec;
-    for (int i = 0; i < 4; ++i) PrimaryFormat[8 + i] = uint8_t(avg >> (8 * i));
     SetLastResult(CheckWaveFormat(PrimaryFormat.data(), PrimaryFormat.size()) == FormatCheck::Ok ? DS_OK
                                                                                                 : DSERR_BADFORMAT);
     if (LastResult != DS_OK) {

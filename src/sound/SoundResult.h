@@ -6,21 +6,16 @@
 namespace quarn {
 
 inline constexpr int32_t DS_OK = 0;
-inline constexpr int32_t DSERR_UNSUPPORTED = int32_t(0x80004001u);
-inline constexpr int32_t DSERR_GENERIC = int32_t(0x80004005u);
 inline constexpr int32_t DSERR_OUTOFMEMORY = int32_t(0x8007000Eu);
 inline constexpr int32_t DSERR_INVALIDPARAM = int32_t(0x80070057u);
 inline constexpr int32_t DSERR_CONTROLUNAVAIL = int32_t(0x8878001Eu);
 inline constexpr int32_t DSERR_INVALIDCALL = int32_t(0x88780032u);
 inline constexpr int32_t DSERR_BADFORMAT = int32_t(0x88780064u);
 inline constexpr int32_t DSERR_NODRIVER = int32_t(0x88780078u);
-inline constexpr int32_t DSERR_BUFFERLOST = int32_t(0x88780096u);
 
 inline constexpr uint32_t DSBSTATUS_PLAYING = 0x1;
-inline constexpr uint32_t DSBSTATUS_BUFFERLOST = 0x2;
 inline constexpr uint32_t DSBSTATUS_LOOPING = 0x4;
 
-inline constexpr uint32_t DSBCAPS_PRIMARYBUFFER = 0x1;
 inline constexpr uint32_t DSBCAPS_CTRLFREQUENCY = 0x20;
 inline constexpr uint32_t DSBCAPS_CTRLPAN = 0x40;
 inline constexpr uint32_t DSBCAPS_CTRLVOLUME = 0x80;

@@ -1,5 +1,6 @@
 #include "sound/WaveFormat.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace quarn {
@@ -39,7 +40,7 @@ WaveFormatFields ReadWaveFormat(const uint8_t* record, size_t size) {
 }
 
 std::vector<uint8_t> MakePcmFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample) {
-    const uint16_t block = uint16_t(channels * (bitsPerSample / 8));
+    const uint16_t block = uint16_t(std::lround(bitsPerSample / 8.0 * channels));
     const uint32_t avg = block * samplesPerSec;
     std::vector<uint8_t> r(18, 0);
     auto put = [&](size_t at, uint32_t v, int bytes) {

@@ -19,7 +19,7 @@ struct WaveFormatFields {
 };
 WaveFormatFields ReadWaveFormat(const uint8_t* record, size_t size);
 
-// The record of plain PCM (18 bytes, cbSize 0).
+// The record of plain PCM (18 bytes, cbSize 0); the block size is bits / 8 x channels rounded.
 std::vector<uint8_t> MakePcmFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample);
 
 enum class SampleKind : uint8_t { U8, S16, S24, S32, F32 };

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "TempDir.h"
+#include "platform/Clock.h"
+#include "sound/AudioStream.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundTestSupport.h"
 
@@ -115,7 +117,8 @@ TEST(HeadlessAudioDevice, AWriteThatFailsLaterRaisesNamingTheFile) {
     ASSERT_NE(device, nullptr);
     device->Advance(1000);
     // In a child: a file size limit makes the next writes fail.
-    EXPECT_EXIT(AdvancePastAFileSizeLimit(*device, 8000), ::testing::ExitedWithCode(3), "Cannot write the sound output file out.wav");
+    EXPECT_EXIT(AdvancePastAFileSizeLimit(*device, 8000), ::testing::ExitedWithCode(3),
+                "Cannot write the sound output file out.wav");
 }
 
 TEST(SdlAudioDevice, PullsWholeBuffersOnItsOwnThreadUntilClosed) {
@@ -139,6 +142,33 @@ TEST(SdlAudioDevice, PullsWholeBuffersOnItsOwnThreadUntilClosed) {
     const int calls = source.calls_;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(source.calls_, calls);
+}
+
+// The mixer on SDL's thread while the main thread refills: a streamed wave plays to its end and
+// stops itself, as it would with a sound card.
+TEST(SdlAudioDevice, AStreamedWavePlaysToItsEndWhileTheCardPullsOnItsThread) {
+    TempDir dir;
+    WriteBytes("a.wav", WaveFile(Fmt(1, 2, 22050, 16), Noise(4 * 11025, 1)));  // half a second
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TSoundSystem system{TSoundOptions{}};
+    ::unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(system.HasPlayer()) << system.DeviceError();
+    ASSERT_TRUE(system.Device().Real());
+    RecordedMessages messages;
+    TDirectSound device(system, messages);
+    auto player = device.CreateAudioFileStream("a.wav");
+    ASSERT_NE(player, nullptr);
+    player->SetBufferLength(100);  // a small ring, refilled every 25 ms
+    player->Play();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (player->Playing() && std::chrono::steady_clock::now() < deadline) {
+        system.Pump(TickMs());
+        device.ServeStreams(TickMs());
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    EXPECT_FALSE(player->Playing());
+    EXPECT_EQ(player->Position(), 4 * 11025);
+    EXPECT_TRUE(messages.Texts.empty());
 }
 
 }  // namespace
