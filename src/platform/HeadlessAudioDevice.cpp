@@ -9,20 +9,19 @@
 #include <stdexcept>
 
 #include "platform/AudioDevice.h"
+#include "platform/LittleEndian.h"
 
 namespace quarn {
 namespace {
+
+using le::Put16;
+using le::Put32;
 
 constexpr uint32_t kHeaderSize = 44;
 constexpr uint32_t kFrameBytes = kAudioChannels * 2;
 constexpr uint32_t kChunkFrames = 1024;
 // The RIFF size field counts at most 4 GiB - 1; longer output keeps growing with sizes held there.
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kHeaderSize - 8);
-
-void Put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 // A WAV file being written: the header first, then samples appended, the two sizes rewritten.
 class WavWriter {

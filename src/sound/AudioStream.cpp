@@ -122,6 +122,11 @@ const uint8_t* TAudioStream::GetFormat() {
 
 int64_t TAudioStream::GetWaveSize() { return WaveStream_ ? WaveStream_->GetDataSize() : 0; }
 
+WaveFormatFields TAudioStream::WaveFields() {
+    if (!WaveStream_) return {};
+    return ReadWaveFormat(WaveStream_->GetFormat(), size_t(std::max<int64_t>(0, WaveStream_->GetFormatSize())));
+}
+
 int64_t TAudioStream::PlayedSinceRefill() {
     const uint32_t c = Buffer->GetPlayPosition();
     int64_t n = c >= WriteOffset ? int64_t(c) - WriteOffset : int64_t(BufferSize) - WriteOffset + c;
@@ -159,11 +164,8 @@ void TAudioStream::SetWaveStream(TCustomWaveStream* stream) {
                 break;
             case FormatCheck::Ok: {
                 VoiceDesc desc;
-                desc.Flags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
-                if (DSound && DSound->StickyFocus)
-                    desc.Flags |= DSBCAPS_STICKYFOCUS;
-                else if (DSound && DSound->GlobalFocus)
-                    desc.Flags |= DSBCAPS_GLOBALFOCUS;
+                desc.Flags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN |
+                             DSBCAPS_CTRLVOLUME | (DSound ? DSound->FocusFlags() : 0);
                 desc.BufferBytes = RingBytes(layout, BufferLength_);
                 desc.Format = stream->GetFormat();
                 desc.FormatSize = size_t(formatSize);
@@ -187,7 +189,7 @@ void TAudioStream::SetPosition(int64_t value) {
     const int64_t size = GetWaveSize();
     int64_t p = size >= 0 ? std::min(value, size - 1) : value;
     p = std::max<int64_t>(p, 0);
-    const int64_t block = std::max<int64_t>(1, ReadWaveFormat(WaveStream_->GetFormat(), size_t(WaveStream_->GetFormatSize())).BlockAlign);
+    const int64_t block = std::max<int64_t>(1, WaveFields().BlockAlign);  // no format: no frames to round to
     p = p / block * block;
     Position_ = p;
     if (!Playing_) return;
@@ -326,7 +328,7 @@ void TAudioStream::Silence(int64_t size) {
     if (size <= 0) return;
     RingLock lock(*Buffer, WriteOffset, uint32_t(size));
     if (!lock.locked()) return;
-    const uint8_t fill = ReadWaveFormat(WaveStream_->GetFormat(), size_t(WaveStream_->GetFormatSize())).BitsPerSample == 8 ? 0x80 : 0;
+    const uint8_t fill = WaveFields().BitsPerSample == 8 ? 0x80 : 0;
     std::memset(lock.ptr1, fill, lock.len1);
     if (lock.ptr2) std::memset(lock.ptr2, fill, lock.len2);
     WriteOffset = uint32_t((uint64_t(WriteOffset) + lock.len1 + lock.len2) % BufferSize);

@@ -8,6 +8,7 @@
 
 #include "sound/DirectSound.h"
 #include "sound/Wave.h"
+#include "sound/WaveFormat.h"
 
 namespace quarn {
 
@@ -109,6 +110,7 @@ private:
     void ExactFill(int64_t size);
     int64_t PartialFill(int64_t size);
     void Silence(int64_t size);
+    WaveFormatFields WaveFields();
     // Ring bytes between the last refill's end and the play cursor.
     int64_t PlayedSinceRefill();
     void DeviceGone();

@@ -101,6 +101,11 @@ void TDirectSound::ReportError(const std::string& text) {
     messages_.Report(text);
 }
 
+uint32_t TDirectSound::FocusFlags() const {
+    if (StickyFocus) return DSBCAPS_STICKYFOCUS;
+    return GlobalFocus ? DSBCAPS_GLOBALFOCUS : 0;
+}
+
 TMixer* TDirectSound::RequireIDSound() {
     if (!IDSound) messages_.Report("[DirectSound] DirectSound not created!");
     return IDSound;
@@ -197,11 +202,7 @@ bool TDirectSoundBuffer::CreateBuffer(const VoiceDesc& desc) {
 
 bool TDirectSoundBuffer::CreateFormatBuffer(const uint8_t* format, size_t formatSize, uint32_t size) {
     VoiceDesc desc;
-    desc.Flags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
-    if (DSound && DSound->StickyFocus)
-        desc.Flags |= DSBCAPS_STICKYFOCUS;
-    else if (DSound && DSound->GlobalFocus)
-        desc.Flags |= DSBCAPS_GLOBALFOCUS;
+    desc.Flags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | (DSound ? DSound->FocusFlags() : 0);
     desc.BufferBytes = size;
     desc.Format = format;
     desc.FormatSize = formatSize;

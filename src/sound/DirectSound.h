@@ -56,6 +56,9 @@ public:
     // "[DirectSound] DirectSound not created!".
     TMixer* RequireIDSound();
 
+    // The focus flag that new buffers carry: sticky focus, or else global focus, when chosen.
+    uint32_t FocusFlags() const;
+
     int BufferCount() const { return int(Buffers.size()); }
     TDirectSoundBuffer* GetBuffer(int index) const { return Buffers.at(size_t(index)); }
 

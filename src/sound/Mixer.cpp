@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/LittleEndian.h"
 #include "sound/SoundResult.h"
 
 namespace quarn {
@@ -18,18 +19,16 @@ int64_t Gain(int32_t a) {
     return std::lround(65536.0 * std::pow(10.0, a / 2000.0));
 }
 
-uint32_t Bytes3(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
-
 template <SampleKind K>
 int32_t Sample(const uint8_t* p) {
     if constexpr (K == SampleKind::U8) {
         return (int32_t(p[0]) - 128) * 256;
     } else if constexpr (K == SampleKind::S16) {
-        return int16_t(uint16_t(p[0] | p[1] << 8));
+        return int16_t(le::Get16(p));
     } else if constexpr (K == SampleKind::S24) {
-        return int32_t(Bytes3(p) << 8) >> 16;  // the 24-bit value shifted right by 8
+        return int32_t(le::Get24(p) << 8) >> 16;  // the 24-bit value shifted right by 8
     } else if constexpr (K == SampleKind::S32) {
-        return int32_t(Bytes3(p) | uint32_t(p[3]) << 24) >> 16;
+        return int32_t(le::Get32(p)) >> 16;
     } else {
         float x;
         std::memcpy(&x, p, 4);
@@ -307,7 +306,8 @@ int32_t TMixer::CreateVoice(const VoiceDesc& desc, std::unique_ptr<MixerVoice>& 
     if (CheckWaveFormat(desc.Format, desc.FormatSize, &layout) != FormatCheck::Ok) return DSERR_BADFORMAT;
     if (desc.BufferBytes < layout.BlockAlign) return DSERR_INVALIDPARAM;
     try {
-        auto memory = std::make_shared<std::vector<uint8_t>>(desc.BufferBytes, layout.Kind == SampleKind::U8 ? 0x80 : 0);
+        const uint8_t silence = layout.Kind == SampleKind::U8 ? 0x80 : 0;
+        auto memory = std::make_shared<std::vector<uint8_t>>(desc.BufferBytes, silence);
         voice.reset(new MixerVoice(*this, desc, layout, std::move(memory)));
     } catch (const std::bad_alloc&) {
         return DSERR_OUTOFMEMORY;

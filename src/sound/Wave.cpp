@@ -5,15 +5,15 @@
 #include <exception>
 
 #include "platform/Dialogs.h"
+#include "platform/LittleEndian.h"
 #include "sound/WaveFormat.h"
 
 namespace quarn {
 namespace {
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
+using le::Get32;
+using le::Put32;
+
 bool IdIs(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 // A 32-bit size field for a count that may exceed it.

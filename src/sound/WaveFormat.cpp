@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/LittleEndian.h"
+
 namespace quarn {
 namespace {
 
@@ -13,8 +15,8 @@ constexpr size_t kExtensibleSize = 40;
 // The subformat GUID after its first field (the format tag as a 32-bit number).
 constexpr uint8_t kGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+using le::Get16;
+using le::Get32;
 
 // The plain tag a record stands for: the extensible record's subformat, or 0 when it names none.
 uint16_t EffectiveTag(const uint8_t* record, size_t size, uint16_t tag) {
@@ -43,11 +45,8 @@ std::vector<uint8_t> MakePcmFormat(uint16_t channels, uint32_t samplesPerSec, ui
     const uint16_t block = uint16_t(std::lround(bitsPerSample / 8.0 * channels));
     const uint32_t avg = block * samplesPerSec;
     std::vector<uint8_t> r(18, 0);
-    auto put = [&](size_t at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) r[at + i] = uint8_t(v >> (8 * i));
-    };
-    put(0, kTagPcm, 2), put(2, channels, 2), put(4, samplesPerSec, 4), put(8, avg, 4), put(12, block, 2);
-    put(14, bitsPerSample, 2);
+    le::Put16(&r[0], kTagPcm), le::Put16(&r[2], channels), le::Put32(&r[4], samplesPerSec), le::Put32(&r[8], avg);
+    le::Put16(&r[12], block), le::Put16(&r[14], bitsPerSample);
     return r;
 }
 
