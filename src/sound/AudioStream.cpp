@@ -29,7 +29,7 @@ public:
         locked_ = buffer.Lock(offset, size, ptr1, len1, ptr2, len2);
     }
     ~RingLock() {
-        if (locked_) buffer_.Unlock();
+        if (locked_) buffer_.Unlock(written);
     }
     RingLock(const RingLock&) = delete;
     RingLock& operator=(const RingLock&) = delete;
@@ -38,6 +38,7 @@ public:
     uint8_t* ptr1 = nullptr;
     uint8_t* ptr2 = nullptr;
     uint32_t len1 = 0, len2 = 0;
+    uint32_t written = UINT32_MAX;  // all of the locked bytes unless told otherwise
 
 private:
     TDirectSoundBuffer& buffer_;
@@ -321,6 +322,7 @@ int64_t TAudioStream::PartialFill(int64_t size) {
         WriteOffset = uint32_t((WriteOffset + k) % BufferSize);
         total += k;
     }
+    lock.written = uint32_t(total);
     return total;
 }
 

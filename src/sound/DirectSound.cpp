@@ -257,11 +257,13 @@ bool TDirectSoundBuffer::Lock(uint32_t offset, uint32_t size, uint8_t*& ptr1, ui
     return true;
 }
 
-void TDirectSoundBuffer::Unlock() {
+void TDirectSoundBuffer::Unlock(uint32_t written) {
     MixerVoice* voice = GetIBuffer();
     if (!voice || LockCount == 0) return;
     LockCount = 0;
-    SetLastResult(voice->Unlock(LockPtr1, LockLen1, LockPtr2, LockLen2));
+    const uint32_t len1 = std::min(written, LockLen1);
+    const uint32_t len2 = std::min(written - len1, LockLen2);
+    SetLastResult(voice->Unlock(LockPtr1, len1, len2 > 0 ? LockPtr2 : nullptr, len2));
 }
 
 bool TDirectSoundBuffer::Play(bool loop) {

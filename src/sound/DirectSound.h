@@ -130,7 +130,9 @@ public:
 
     // One lock at a time: false (nothing touched) without a voice or while a lock is held.
     bool Lock(uint32_t offset, uint32_t size, uint8_t*& ptr1, uint32_t& len1, uint8_t*& ptr2, uint32_t& len2);
-    void Unlock();
+    // Releases the lock; written says how many of the locked bytes were written (all by default),
+    // which is how far a streamed ring may now be played.
+    void Unlock(uint32_t written = UINT32_MAX);
     bool Play(bool loop);
     void Stop();
     uint32_t GetFrequency();

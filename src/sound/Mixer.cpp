@@ -90,7 +90,7 @@ int32_t MixerVoice::Unlock(uint8_t* ptr1, uint32_t len1, uint8_t* ptr2, uint32_t
     uint8_t* base = memory_->data();
     if (!ptr1 || ptr1 < base || ptr1 + len1 > base + bytes_ || (ptr2 && ptr2 != base) || len1 + uint64_t(len2) > bytes_)
         return DSERR_INVALIDPARAM;
-    if (!streamed_) return DS_OK;
+    if (!streamed_ || len1 + len2 == 0) return DS_OK;  // nothing written: nothing new to play
     const uint32_t block = layout_.BlockAlign;
     Guard guard(mixer_.mutex_);
     if (len1 + len2 == bytes_) {

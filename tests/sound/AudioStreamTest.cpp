@@ -226,6 +226,46 @@ TEST_F(StreamTest, AStallLongerThanTheRingHoldsOnSilenceInsteadOfReplaying) {
     EXPECT_TRUE(SameSamples(expected, Output()));
 }
 
+// A live source without an end: a ramp of 16-bit mono samples of which only the first Limit bytes
+// exist so far.
+class LiveRamp final : public TCustomWaveStream2 {
+public:
+    LiveRamp() { Format = Fmt(1, 1, 44100, 16); }
+    int64_t GetAvailableSize() override { return std::max<int64_t>(0, Limit - Pos); }
+    int64_t GetDataSize() override { return -1; }
+    int64_t ReadData(void* buffer, int64_t count) override {
+        const int64_t n = std::clamp<int64_t>(Limit - Pos, 0, count);
+        for (int64_t i = 0; i < n; ++i) {
+            const int16_t v = Value((Pos + i) / 2);
+            static_cast<uint8_t*>(buffer)[i] = uint8_t((Pos + i) % 2 ? uint16_t(v) >> 8 : uint16_t(v) & 0xFF);
+        }
+        return n;
+    }
+    static int16_t Value(int64_t frame) { return int16_t(frame * 7 - 20000); }
+    int64_t Limit = 0;
+};
+
+TEST_F(StreamTest, ALiveSourceIsPlayedAsFarAsItHasDeliveredThenWaitsForMore) {
+    LiveRamp source;
+    source.Limit = 2 * 3000;
+    TAudioStream player(*device);
+    player.SetWaveStream(&source);
+    player.Play();
+    Frame(), Frame(), Frame();  // 4410 frames asked, 3000 there
+    EXPECT_TRUE(player.Playing());
+    source.Limit = 2 * 20000;
+    Frame();  // mixed before the refill: still nothing new
+    Frame();
+    std::vector<int16_t> ramp;
+    for (uint32_t k = 0; k < 3000 + kStep; ++k) {
+        const int16_t v = LiveRamp::Value(k);
+        ramp.push_back(v), ramp.push_back(v);
+    }
+    const std::vector<int16_t> expected =
+        Concat(Concat(Slice(ramp, 0, 3000), Place(4 * kStep - 3000, 0, {})), Slice(ramp, 3000, kStep));
+    EXPECT_TRUE(SameSamples(expected, Output()));
+}
+
 TEST_F(StreamTest, ACutFilePlaysEveryWholeFrameItHoldsThenStops) {
     // A writer that never came back to fill in the sizes, and a file cut inside a frame.
     const Bytes data = Noise(4 * 2500 + 3, 6);
