@@ -114,7 +114,7 @@ public:
     // GetIBuffer, or null after reporting "[DirectSound] DirectSound buffer not created!".
     MixerVoice* RequireIBuffer();
 
-    // A new voice from the description (result recorded on the device and copied here).
+    // A new voice as desc asks (result recorded on the device and copied here).
     bool CreateBuffer(const VoiceDesc& desc);
     // A voice with frequency, pan and volume control (and the device's focus flag); failure
     // reports "[DirectSound] Createbuffer error!".

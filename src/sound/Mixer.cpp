@@ -88,8 +88,10 @@ int32_t MixerVoice::Lock(uint32_t offset, uint32_t size, uint8_t** ptr1, uint32_
 
 int32_t MixerVoice::Unlock(uint8_t* ptr1, uint32_t len1, uint8_t* ptr2, uint32_t len2) {
     uint8_t* base = memory_->data();
-    if (!ptr1 || ptr1 < base || ptr1 + len1 > base + bytes_ || (ptr2 && ptr2 != base) || len1 + uint64_t(len2) > bytes_)
-        return DSERR_INVALIDPARAM;
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(ptr1) - reinterpret_cast<uintptr_t>(base);  // wraps if below
+    const bool firstInside = ptr1 && offset <= bytes_ && len1 <= bytes_ - offset;
+    const bool secondInside = len2 == 0 || (ptr2 == base && len1 + uint64_t(len2) <= bytes_);
+    if (!firstInside || !secondInside) return DSERR_INVALIDPARAM;
     if (!streamed_ || len1 + len2 == 0) return DS_OK;  // nothing written: nothing new to play
     const uint32_t block = layout_.BlockAlign;
     Guard guard(mixer_.mutex_);
@@ -98,7 +100,7 @@ int32_t MixerVoice::Unlock(uint8_t* ptr1, uint32_t len1, uint8_t* ptr2, uint32_t
     } else {
         // The region ends where the fresh bytes now end; measured from the cursor, a region ending
         // exactly at the cursor has renewed the whole ring.
-        const uint32_t end = len2 > 0 ? len2 : uint32_t(ptr1 - base) + len1;
+        const uint32_t end = len2 > 0 ? len2 : uint32_t(offset) + len1;
         const uint32_t cursor = frame_ * block;
         uint32_t ahead = (end + bytes_ - cursor) % bytes_;
         if (ahead == 0) ahead = bytes_;
