@@ -23,6 +23,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Must outlive every device, buffer and player made on its mixer (their voices leave the mixer when
+// they go).
 class TSoundSystem {
 public:
     // Headless or Mute: the headless device, writing AudioOutPath when given (a file that cannot be
