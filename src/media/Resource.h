@@ -7,19 +7,11 @@
 #include <vector>
 
 #include "media/Picture.h"
+#include "platform/FileErrors.h"
 
 namespace quarn {
 
 class PackageScanner;
-
-// A file that cannot be opened. The text is "Cannot open file " followed by the name as the
-// caller gave it.
-class FileOpenError : public std::runtime_error {
-public:
-    explicit FileOpenError(const std::string& fileName)
-        : std::runtime_error("Cannot open file " + fileName), FileName(fileName) {}
-    std::string FileName;
-};
 
 // A compressed package entry whose zlib stream is damaged or ends before the entry's Size.
 class DecompressionError : public std::runtime_error {

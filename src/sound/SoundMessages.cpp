@@ -1,0 +1,23 @@
+#include "sound/SoundMessages.h"
+
+#include "platform/Dialogs.h"
+
+namespace quarn {
+namespace {
+
+class PlatformReports final : public SoundMessages {
+public:
+    void Report(const std::string& text) override {
+        DebugOutput(text);
+        MessageBox("", text);
+    }
+};
+
+}  // namespace
+
+SoundMessages& PlatformSoundMessages() {
+    static PlatformReports reports;  // holds no state
+    return reports;
+}
+
+}  // namespace quarn
