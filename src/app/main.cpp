@@ -64,9 +64,6 @@ int main(int argc, char** argv) {
         std::printf("quarn %s\n", QUARN_VERSION);
         return 0;
     }
-    if (!cl->AudioOut.empty())
-        std::fprintf(stderr, "quarn: --audio-out: this build plays no sound yet, so %s is not written\n",
-                     cl->AudioOut.c_str());
     // --check loads with the headless engine: no window, no sound card, messages on stderr.
     const bool headless = cl->Headless || cl->Check;
     SetHeadlessMode(headless);
@@ -78,6 +75,8 @@ int main(int argc, char** argv) {
     options.FrameLimit = cl->Frames;
     options.ForceRecording = cl->Capture;
     options.Force555 = cl->Bits15;
+    options.Mute = cl->Mute;
+    options.AudioOut = cl->AudioOut;
     if (!cl->InputFile.empty()) {
         options.Input = InputScript::Load(cl->InputFile, error);
         if (!options.Input) {

@@ -9,9 +9,12 @@
 #include "ddraw/Map.h"
 #include "ddraw/Sprite.h"
 #include "media/Picture.h"
+#include "sound/DirectSound.h"
+#include "sound/SoundSystem.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/MainThreadQueue.h"
+#include "platform/ProcessExit.h"
 #include "platform/SystemFont.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -39,13 +42,14 @@ int32_t WrappingAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_
 
 TVTEngine::TVTEngine(Window* wnd, int32_t width, int32_t height, int32_t bitsPerPixel, std::string caption,
                      FrameHandler onFrame, FrameHandler onFrameScript, bool fullscreen, bool pageFlip,
-                     std::string iconFile, EngineRunOptions options)
+                     std::string iconFile, EngineRunOptions options, TSoundSystem* sound)
     : Caption(std::move(caption)),
       Windowed(!fullscreen),
       PageFlip(!Windowed && pageFlip),
       OnFrame(std::move(onFrame)),
       OnFrameScript(std::move(onFrameScript)),
-      run_(std::move(options), RecordingStep::Engine2D()) {
+      run_(std::move(options), RecordingStep::Engine2D()),
+      soundSystem_(sound) {
     Active = true;
     LastTick = TickMs();
     if (wnd != nullptr && Windowed)
@@ -60,6 +64,7 @@ TVTEngine::~TVTEngine() {
     Font.reset();
     Map.reset();
     Sprites.reset();
+    Sound.reset();
     Draw.reset();
     ownWindow_.reset();
 }
@@ -86,12 +91,22 @@ void TVTEngine::BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel) 
     if (!Sprites->GetError(ErrorText)) return void(Ok = false);
     Map = std::make_unique<TVTMap>(Draw.get(), Sprites.get());
     if (!Map->GetError(ErrorText)) return void(Ok = false);
+    if (soundSystem_) {
+        Sound = std::make_unique<TDirectSound>(*soundSystem_);
+        SoundAvailable = Sound->Initialized;
+    }
 }
 
 void TVTEngine::Run() {
     if (!Ok || !Draw) return;
     while (!Terminated && !StopRequested) {
         MainThreadQueue::Instance().Drain();
+        if (soundSystem_ && !IsRecording()) {
+            // Real time: the headless device takes what is due, and the players refill at their period.
+            const uint32_t now = TickMs();
+            soundSystem_->Pump(now);
+            if (Sound) Sound->ServeStreams(now);
+        }
         run_.DeliverInput(*wnd_);
         Event event;
         if (wnd_->PollEvent(event)) {
@@ -139,6 +154,7 @@ void TVTEngine::DoFrame() {
     if (!Active || Draw->InFrame) return;
     UpdateTiming();
     run_.CountFrame();
+    if (IsRecording()) StepSound();
     {
         InFrameScope inFrame(*Draw);
         FrameMouse = Mouse;
@@ -173,6 +189,21 @@ void TVTEngine::UpdateTiming() {
         FrameCount = 0;
         LastFpsTime = now;
     }
+}
+
+void TVTEngine::StepSound() {
+    // A recorded frame's share of sound, mixed right after the clock's step and before the
+    // script's hook; then each player refills once, so a sound whose last sample was mixed now
+    // ends in this frame.
+    if (!soundSystem_) return;
+    try {
+        soundSystem_->Advance(run_.Step().SampleFrames);
+    } catch (const std::runtime_error& e) {
+        // The sound output file can no longer be written: the recording would be incomplete.
+        MessageBox("", e.what());
+        throw ProcessExit(1, e.what());
+    }
+    if (Sound) Sound->ServeStreamsNow();
 }
 
 void TVTEngine::EndFrame() {

@@ -16,6 +16,8 @@
 namespace quarn {
 
 class Window;
+class TDirectSound;
+class TSoundSystem;
 class TVTSprites;
 class TVTMap;
 class TVTFont;
@@ -25,10 +27,11 @@ public:
     using FrameHandler = std::function<void(int32_t frameStep)>;
 
     // wnd: a window to draw into (used only when windowed; not owned), or null for the engine's own.
-    // Caption is script data (Windows-1250). Check Ok/ErrorText afterwards.
+    // Caption is script data (Windows-1250). sound: the process's sound output, which outlives the
+    // engine (null: no sound device). Check Ok/ErrorText afterwards.
     TVTEngine(Window* wnd, int32_t width, int32_t height, int32_t bitsPerPixel, std::string caption,
               FrameHandler onFrame, FrameHandler onFrameScript, bool fullscreen, bool pageFlip,
-              std::string iconFile, EngineRunOptions options = {});
+              std::string iconFile, EngineRunOptions options = {}, TSoundSystem* sound = nullptr);
     ~TVTEngine() override;
     TVTEngine(const TVTEngine&) = delete;
     TVTEngine& operator=(const TVTEngine&) = delete;
@@ -65,7 +68,8 @@ public:
     std::unique_ptr<TVTMap> Map;
     // The bitmap font set, assigned by the script engine once it has made it.
     std::unique_ptr<TVTFont> Font;
-    // The sound device arrives with its issue; until then there is none.
+    // The sound device and whether it started (waves get players only then).
+    std::unique_ptr<TDirectSound> Sound;
     bool SoundAvailable = false;
 
     FrameHandler OnFrame;
@@ -90,11 +94,13 @@ private:
     void OpenOwnWindow(int32_t width, int32_t height, const std::string& iconFile);
     void BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel);
     void UpdateTiming();
+    void StepSound();
     void EndFrame();
     void DrawFps(const std::string& text);
     void SaveScreenshot();
 
     RunControl run_;
+    TSoundSystem* soundSystem_;
     std::unique_ptr<Window> ownWindow_;
     Window* wnd_ = nullptr;
 };

@@ -30,10 +30,11 @@ std::string UsageText() {
            "\n"
            "options:\n"
            "  --headless        no window and no sound card; message boxes go to standard error\n"
+           "  --mute            play in a window without sound (the sound still runs, silently)\n"
            "  --frames N        end play after frame N\n"
            "  --capture         record every frame as CaptionNNNNNN.bmp\n"
            "  --input FILE      replay mouse and key events from FILE (lines: FRAME EVENT ARGS)\n"
-           "  --audio-out FILE  with --headless, write the mixed sound to a WAV file (no sound yet)\n"
+           "  --audio-out FILE  with --headless or --mute, write the mixed sound to a WAV file\n"
            "  --check           load every part of the script, report load errors, do not play\n"
            "  --no-dialogs      message boxes become lines on standard error\n"
            "  --bits 15         open the 2D display in 5-5-5\n"
@@ -71,6 +72,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
         }
         if (name == "--headless") cl.Headless = true;
         else if (name == "--capture") cl.Capture = true;
+        else if (name == "--mute") cl.Mute = true;
         else if (name == "--check") cl.Check = true;
         else if (name == "--no-dialogs") cl.NoDialogs = true;
         else if (name == "--debug") cl.Debug = true;
@@ -98,8 +100,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             return std::nullopt;
         }
     }
-    if (!cl.AudioOut.empty() && !cl.Headless) {
-        error = "--audio-out needs --headless";
+    if (!cl.AudioOut.empty() && !cl.Headless && !cl.Mute) {
+        error = "--audio-out needs --headless or --mute";
         return std::nullopt;
     }
     return cl;

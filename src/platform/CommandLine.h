@@ -15,6 +15,7 @@ struct CommandLine {
     bool Capture = false;
     std::string InputFile;
     std::string AudioOut;
+    bool Mute = false;
     bool Check = false;
     bool NoDialogs = false;
     bool Bits15 = false;

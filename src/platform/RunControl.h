@@ -23,6 +23,10 @@ struct EngineRunOptions {
     std::optional<InputScript> Input;
     // --bits 15: the display refuses 16 bits, so the 5-5-5 fallback is taken.
     bool Force555 = false;
+    // --mute: the sound runs without a sound card even in a window.
+    bool Mute = false;
+    // --audio-out FILE: what the sound device played goes into this WAV file.
+    std::string AudioOut;
 };
 
 // The engine clock's step while frames are recorded, whatever the real time.

@@ -14,6 +14,7 @@
 #include "script/Keywords.h"
 #include "script/Params.h"
 #include "script/Quarn.h"
+#include "script/Sound.h"
 #include "script/Text.h"
 
 namespace quarn {
@@ -43,6 +44,11 @@ std::unique_ptr<TZQControlObject> TZQControls::Create(const ControlSpec& spec) {
         TVTEngine& engine = Engine2D("CREATETEXT");
         return std::make_unique<TZQText>(quarn_, *engine.Draw, *engine.Font, *s);
     }
+    if (const auto* s = std::get_if<SoundSpec>(&spec)) {
+        // Waves play under the 2D engine only: elsewhere the control has no player.
+        TVTEngine* engine = quarn_.Engine->As2D();
+        return std::make_unique<TZQSound>(quarn_, engine ? engine->Sound.get() : nullptr, *s);
+    }
     throw LineError("Control kind not available yet: " + std::string(SpecCommand(spec)));
 }
 
@@ -71,6 +77,18 @@ void TZQControls::Play(TZQEffect& command) {
                 command.Waiting = false;
             }
             break;
+        case kPlaySound:
+            // A second PLAYSOUND of the same record while it is Active does nothing.
+            if (auto* sound = dynamic_cast<TZQSound*>(control); sound && !command.Active) {
+                sound->Play();
+                command.Started = command.Active = true;
+                command.LastTime = static_cast<int32_t>(quarn_.Engine->Time());
+            }
+            break;
+        case kStopSound:
+            if (auto* sound = dynamic_cast<TZQSound*>(control)) sound->Stop();
+            command.Active = false;
+            break;
         case kShowText:
             if (auto* text = dynamic_cast<TZQText*>(control)) {
                 std::string params = command.Params;
@@ -85,7 +103,10 @@ void TZQControls::Play(TZQEffect& command) {
 
 void TZQControls::StepEffect(TZQEffect& command) { quarn::StepEffect(quarn_, command); }
 
-bool TZQControls::BeforePosition(TZQEffect&, TZQKind, int32_t) { return false; }
+bool TZQControls::BeforePosition(TZQEffect& command, TZQKind, int32_t position) {
+    if (const auto* sound = dynamic_cast<const TZQSound*>(command.Control.get())) return sound->BeforePosition(position);
+    return false;
+}
 
 void TZQControls::LoadBackground(TZQSection& section, const std::string& package, const std::string& image) {
     if (TVTEngine* engine = quarn_.Engine->As2D()) {

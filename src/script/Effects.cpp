@@ -7,6 +7,7 @@
 #include "script/Image.h"
 #include "script/Keywords.h"
 #include "script/Quarn.h"
+#include "script/Sound.h"
 #include "script/Text.h"
 
 namespace quarn {
@@ -133,6 +134,12 @@ void MoveText(TQuarn& q, TZQEffect& c, TZQText& text) {
     if (x == w.X.Target && y == w.Y.Target) End(c, w);
 }
 
+void ShowMusicPos(TQuarn& q, TZQSound& sound) {
+    // The line is redrawn every frame while its section is current; the command never ends.
+    q.Engine->RestoreBackground(0, 0, 200, 12);
+    q.Engine->SetStatusText(":" + sound.PositionText());
+}
+
 void ShowTimer(TQuarn& q) {
     // The line is redrawn over the picture every frame: its area is restored first.
     q.Engine->RestoreBackground(0, 0, 200, 12);
@@ -158,6 +165,7 @@ void StepEffect(TQuarn& quarn, TZQEffect& c) {
         case kMoveButton: On<TZQButton>(c, [&](TZQButton& b) { MoveButton(q, c, b); }); break;
         case kButtonAlpha: On<TZQButton>(c, [&](TZQButton& b) { ButtonAlpha(q, c, b); }); break;
         case kMoveText: On<TZQText>(c, [&](TZQText& t) { MoveText(q, c, t); }); break;
+        case kShowMusicPos: On<TZQSound>(c, [&](TZQSound& s) { ShowMusicPos(q, s); }); break;
         case kShowTimer: ShowTimer(q); break;
         default: break;
     }

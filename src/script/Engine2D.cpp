@@ -1,11 +1,16 @@
 #include "script/Engine2D.h"
 
+#include <cstdio>
+
 #include "ddraw/DDraw.h"
 #include "ddraw/EngineState.h"
 #include "ddraw/Font.h"
 #include "ddraw/Map.h"
 #include "ddraw/Sprite.h"
 #include "platform/CommandLine.h"
+#include "platform/ProcessExit.h"
+#include "platform/Window.h"
+#include "sound/DirectSound.h"
 #include "platform/Text.h"
 
 namespace quarn {
@@ -40,22 +45,31 @@ void TZQEngine2D::ShowStartupText() {
 void TZQEngine2D::PrepareSection(TZQSection& section) {
     // The button list is made with the surface layer, mode 0 and the font set; the sound device
     // joins it when the engine has one.
-    section.Buttons = std::make_unique<TZQButtonList2D>(engine_->Draw.get(), engine_->Font.get());
+    section.Buttons =
+        std::make_unique<TZQButtonList2D>(engine_->Draw.get(), engine_->Sound.get(), engine_->Font.get());
 }
 
 std::string TZQEngine2D::ReportCaption() const { return Cp1250ToUtf8(engine_->Caption); }
 
 std::string TZQEngine2D::FailureText() {
-    // The first failing part, in the order the engine built them. The sound device and the video
-    // player are asked here as soon as the engine has them.
+    // The first failing part, in the order the engine built them; the sound device only when it
+    // had started and has been lost since. The video player is asked here as soon as the engine
+    // has one.
     std::string text;
+    const TDirectSound* sound = engine_->Sound.get();
+    const bool soundLost = engine_->SoundAvailable && sound && !sound->Initialized;
     const bool failed = (engine_->Draw && !engine_->Draw->GetError(text)) ||
                         (engine_->Sprites && !engine_->Sprites->GetError(text)) ||
+                        (soundLost && (text = sound->ErrorText, true)) ||
                         (engine_->Map && !engine_->Map->GetError(text));
     if (!failed) text = kUnknownFailure;
     engine_->ErrorText = text;
     return text;
 }
+
+EngineFactory2D::EngineFactory2D(EngineRunOptions options) : options_(std::move(options)) {}
+
+EngineFactory2D::~EngineFactory2D() = default;
 
 std::unique_ptr<EngineLink> EngineFactory2D::Create(const EngineSettings& settings, FrameClient& client,
                                                     std::string& error) {
@@ -63,10 +77,19 @@ std::unique_ptr<EngineLink> EngineFactory2D::Create(const EngineSettings& settin
         error = "the accelerated engine is not available in this build";
         return nullptr;
     }
+    if (!sound_) {
+        try {
+            sound_ = std::make_unique<TSoundSystem>(TSoundOptions{HeadlessMode(), options_.Mute, options_.AudioOut});
+        } catch (const SoundOutputError& e) {
+            // A bad --audio-out is a fault of the command line, found before the first frame.
+            std::fprintf(stderr, "quarn: --audio-out: %s\n", e.what());
+            throw ProcessExit(2, e.what());
+        }
+    }
     auto engine = std::make_unique<TVTEngine>(
         nullptr, settings.Width, settings.Height, 16, settings.Caption, [](int32_t) {},
         [&client](int32_t) { client.FrameHook(); }, !HasSwitch("WINDOWED"), settings.PageFlip, std::string(),
-        std::move(options_));
+        std::move(options_), sound_.get());
     if (!engine->Ok) {
         error = engine->ErrorText;
         return nullptr;

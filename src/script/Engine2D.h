@@ -8,13 +8,14 @@
 #include "ddraw/Engine.h"
 #include "script/EngineLink.h"
 #include "script/Records.h"
+#include "sound/SoundSystem.h"
 
 namespace quarn {
 
 // A section's buttons under the 2D engine.
 class TZQButtonList2D final : public TZQButtons {
 public:
-    TZQButtonList2D(TVTDDraw* draw, TVTFont* font) : List(draw, 0, nullptr, font) {}
+    TZQButtonList2D(TVTDDraw* draw, TDirectSound* sound, TVTFont* font) : List(draw, 0, sound, font) {}
     void Update() override { List.Update(false); }
     void Draw() override { List.DrawButtons(); }
     TVTButtonList List;
@@ -52,11 +53,15 @@ private:
 // asking for it fails to start with a message that says so.
 class EngineFactory2D final : public EngineFactory {
 public:
-    explicit EngineFactory2D(EngineRunOptions options) : options_(std::move(options)) {}
+    explicit EngineFactory2D(EngineRunOptions options);
+    ~EngineFactory2D() override;
     std::unique_ptr<EngineLink> Create(const EngineSettings& settings, FrameClient& client, std::string& error) override;
 
 private:
     EngineRunOptions options_;  // handed to the one engine of the process
+    // The process's sound output, made with the first engine; it outlives the engine and every
+    // player made on its mixer, since the factory outlives the script engine.
+    std::unique_ptr<TSoundSystem> sound_;
 };
 
 }  // namespace quarn

@@ -97,10 +97,8 @@ bool TZQInterpreter::IsBlocked() {
                 command.Waiting = true;
             } else {
                 const TZQKind kind = ControlKind(command.Control.get());
-                if (kind == TZQKind::Animation || kind == TZQKind::Sound) {
-                    std::string params = command.Params;
-                    command.Waiting = quarn_.Controls.BeforePosition(command, kind, quarn_.RunInt(params));
-                }
+                if (kind == TZQKind::Animation || kind == TZQKind::Sound)
+                    command.Waiting = quarn_.Controls.BeforePosition(command, kind, command.Target);
             }
             return command.Waiting;
         default:
@@ -207,9 +205,13 @@ void TZQInterpreter::PlayCommand(TZQEffect& command) {
         case kWaitFor:
             command.Waiting = ControlBusy(command);
             break;
-        case kWaitForPos:
+        case kWaitForPos: {
+            // The position is read here, once: a bad number warns once, not every frame it waits.
+            const TZQKind kind = ControlKind(command.Control.get());
+            if (kind == TZQKind::Animation || kind == TZQKind::Sound) command.Target = quarn_.RunInt(params);
             command.Waiting = true;
             break;
+        }
         case kFree:
             FreeControl(command.Control.get());
             break;

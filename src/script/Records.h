@@ -57,6 +57,8 @@ struct TZQEffect {
     std::string Params;
     int32_t LastTime = 0;
     uint32_t Remaining = 0;
+    // WAITFORPOS: the position waited for, read once when the command is played.
+    int32_t Target = 0;
     bool Waiting = false;
     bool Active = false;
     bool Started = false;

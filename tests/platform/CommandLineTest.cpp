@@ -45,6 +45,13 @@ TEST(CommandLine, OptionsAnywhereAndTheirValuesAreNotArguments) {
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->Bits15 && cl->Capture && cl->Check && cl->NoDialogs && cl->Debug);
     EXPECT_EQ(cl->Script(), "windowed");  // a script named "windowed", as it always was
+
+    for (const char* sound : {"--headless", "--mute"}) {
+        cl = Parse({sound, "--audio-out", "out.wav", "show.qrn"}, error);
+        ASSERT_TRUE(cl) << sound << ": " << error;
+        EXPECT_EQ(cl->AudioOut, "out.wav");
+        EXPECT_EQ(cl->Mute, std::string(sound) == "--mute");
+    }
 }
 
 TEST(CommandLine, BadOptionsAreRefusedWithAMessage) {
@@ -58,7 +65,8 @@ TEST(CommandLine, BadOptionsAreRefusedWithAMessage) {
         {"--bits", "16"},
         {"--input"},
         {"--headless=yes"},
-        {"--audio-out", "x.wav"},  // needs --headless
+        {"--audio-out", "x.wav"},  // needs --headless or --mute
+        {"--mute=yes"},
     };
     for (const auto& args : bad) {
         std::string error;

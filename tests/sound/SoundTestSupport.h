@@ -3,6 +3,7 @@
 // messages, and the mixer's output computed sample by sample from its stated formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -151,6 +152,9 @@ struct RefVoice {
     bool Looping = false;
     int Volume = 0, Pan = 0;
     uint32_t StartFrame = 0;
+    // Output frames [OutputStart, OutputEnd) are the voice's; it is silent outside them.
+    size_t OutputStart = 0;
+    size_t OutputEnd = SIZE_MAX;
 };
 
 // The 64-bit sums of output frames 0..frames-1 of the voices (played from their start frame).
@@ -160,7 +164,8 @@ inline std::vector<int64_t> RefSums(const std::vector<RefVoice>& voices, size_t 
         const auto& f = v.Sound->Frames;
         const uint64_t n = f.size();
         const int64_t gain[2] = {RefGain(v.Volume + std::min(0, -v.Pan)), RefGain(v.Volume + std::min(0, v.Pan))};
-        for (size_t k = 0; k < frames; ++k) {
+        for (size_t out = v.OutputStart; out < std::min(frames, v.OutputEnd); ++out) {
+            const size_t k = out - v.OutputStart;
             const uint64_t num = uint64_t(k) * v.Frequency;
             uint64_t i = v.StartFrame + num / 44100;
             const int64_t r = int64_t(num % 44100);
@@ -172,7 +177,7 @@ inline std::vector<int64_t> RefSums(const std::vector<RefVoice>& voices, size_t 
                 const int64_t s1 = next < n ? f[next][c] : v.Looping ? f[0][c] : 0;
                 const int64_t d = (s1 - s0) * r;
                 const int64_t q = d >= 0 ? d / 44100 : -((-d + 44099) / 44100);  // floor
-                sum[2 * k + c] += (s0 + q) * gain[c];
+                sum[2 * out + c] += (s0 + q) * gain[c];
             }
         }
     }

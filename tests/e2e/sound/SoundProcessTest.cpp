@@ -1,0 +1,178 @@
+// Wave sounds played by the player as a process: headless, recorded, with the mixed sound written
+// by --audio-out and compared sample for sample with what the mixer's formulas give, placed at the
+// frames the script's commands start and stop them in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sound/SoundTestSupport.h"
+#include "support/Files.h"
+#include "support/Player.h"
+#include "support/TempDir.h"
+#include "support/XvfbSession.h"
+
+namespace quarn::test {
+namespace {
+
+// Sample frames per recorded frame of the 2D engine (100/3 ms at 44100 Hz).
+constexpr size_t kStep = 1470;
+
+struct Fixture {
+    RefKind Kind;
+    int Channels;
+    uint32_t Rate;
+    size_t Frames;
+};
+
+Bytes SampleBytes(const Fixture& f, uint32_t seed) {
+    return Noise(f.Frames * size_t(RefBytes(f.Kind)) * size_t(f.Channels), seed);
+}
+
+Bytes WaveOf(const Fixture& f, const Bytes& samples) {
+    return WaveFile(Fmt(1, uint16_t(f.Channels), f.Rate, uint16_t(RefBytes(f.Kind) * 8)), samples);
+}
+
+// Output frames a sound of n source frames at rate takes at 44100 Hz.
+size_t OutputFrames(size_t n, uint32_t rate) { return (n * 44100 + rate - 1) / rate; }
+
+// The frame (1-based) whose mix delivers output frame `out`.
+size_t FrameOf(size_t out) { return out / kStep + 1; }
+
+PlayerResult Play(const std::string& script) {
+    WriteText("s.qrn", script);
+    return RunPlayer({"--headless", "--capture", "--audio-out", "out.wav", "--frames", "3000", "s.qrn"});
+}
+
+TEST(SoundProcess, AWavePlaysSampleForSampleFromTheFrameThatStartsItToTheFrameOfItsLastSample) {
+    const Fixture cases[] = {
+        {RefKind::S16, 2, 44100, 3000},    // shorter than a frame's share twice over
+        {RefKind::S16, 1, 44100, 3000},    // mono feeds both sides
+        {RefKind::U8, 2, 44100, 2000},     // 8-bit
+        {RefKind::S16, 1, 22050, 4000},    // resampled up
+        {RefKind::S16, 2, 48000, 5000},    // resampled down
+        {RefKind::S16, 2, 44100, 220500},  // 5 s: longer than the 2 s ring
+    };
+    for (const Fixture& f : cases) {
+        SCOPED_TRACE(std::to_string(int(f.Kind)) + " " + std::to_string(f.Channels) + " ch " +
+                     std::to_string(f.Rate) + " Hz " + std::to_string(f.Frames));
+        TempDir dir;
+        const Bytes samples = SampleBytes(f, 7);
+        WriteBytes("a.wav", WaveOf(f, samples));
+        const PlayerResult r = Play("CREATESOUND(SND,a.wav,FALSE,NOLOOPED)\nPLAYSOUND(SND)\nWAITFOR(SND)\nQUIT\n");
+        ASSERT_EQ(r.ExitCode, 0) << r.Ending() << r.Err;
+        // Started by a command of frame 1: its first sample is output frame 1470. WAITFOR ends in
+        // the frame that mixed its last sample, and QUIT in that frame ends play.
+        const size_t last = kStep + OutputFrames(f.Frames, f.Rate) - 1;
+        const size_t frames = FrameOf(last);
+        EXPECT_EQ(r.Frames.size(), frames);
+        const RefSound sound = MakeRefSound(f.Kind, f.Channels, samples);
+        const std::vector<int16_t> expected = RefOutput({{&sound, f.Rate, false, 0, 0, 0, kStep}}, frames * kStep);
+        EXPECT_TRUE(SameSamples(expected, OutputSamples(ReadBytes("out.wav"))));
+    }
+}
+
+TEST(SoundProcess, LoopingMixingChainingAndResumingLoseAndRepeatNoSample) {
+    TempDir dir;
+    const Fixture f{RefKind::S16, 2, 44100, 3000};
+    const Fixture g{RefKind::S16, 2, 44100, 2000};
+    const Fixture longer{RefKind::S16, 2, 44100, 20000};
+    const Bytes a = SampleBytes(f, 1), b = SampleBytes(g, 2), c = SampleBytes(f, 3), d = SampleBytes(g, 4),
+                e = SampleBytes(longer, 5), loop = SampleBytes(g, 6);
+    WriteBytes("a.wav", WaveOf(f, a));
+    WriteBytes("b.wav", WaveOf(g, b));
+    WriteBytes("c.wav", WaveOf(f, c));
+    WriteBytes("d.wav", WaveOf(g, d));
+    WriteBytes("e.wav", WaveOf(longer, e));
+    WriteBytes("loop.wav", WaveOf(g, loop));
+    // Frame 1: A and B together, and the looping sound. A ends in frame 4 (its last sample is
+    // output 4469), so C starts there (output 5880); C reaches 4000 bytes (1000 frames) in
+    // frame 5, which starts D (output 7350). E starts with D, stops after WAIT(100) (three
+    // frames: mixed up to output 11760) and resumes three frames later (output 16170) where it
+    // stopped. Frames from then on are ended by the looping sound's QUIT after E has played out.
+    const PlayerResult r = Play(
+        "CREATESOUND(A,a.wav,FALSE,NOLOOPED)\nCREATESOUND(B,b.wav,FALSE,NOLOOPED)\n"
+        "CREATESOUND(C,c.wav,FALSE,NOLOOPED)\nCREATESOUND(D,d.wav,FALSE,NOLOOPED)\n"
+        "CREATESOUND(E,e.wav,FALSE,NOLOOPED)\nCREATESOUND(L,loop.wav,FALSE,LOOPED)\n"
+        "PLAYSOUND(A)\nPLAYSOUND(B)\nPLAYSOUND(L)\nWAITFOR(A)\nPLAYSOUND(C)\nWAITFORPOS(C,4000)\n"
+        "PLAYSOUND(D)\nPLAYSOUND(E)\nWAIT(100)\nSTOPSOUND(E)\nWAIT(100)\nPLAYSOUND(E)\nWAITFOR(E)\nQUIT\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.Ending() << r.Err;
+    const size_t eStart = 5 * kStep, eStop = 8 * kStep, eResume = 11 * kStep;
+    const size_t eLast = eResume + (longer.Frames - (eStop - eStart)) - 1;
+    const size_t frames = FrameOf(eLast);
+    ASSERT_EQ(r.Frames.size(), frames);
+    const RefSound sa = MakeRefSound(RefKind::S16, 2, a), sb = MakeRefSound(RefKind::S16, 2, b),
+                   sc = MakeRefSound(RefKind::S16, 2, c), sd = MakeRefSound(RefKind::S16, 2, d),
+                   se = MakeRefSound(RefKind::S16, 2, e), sl = MakeRefSound(RefKind::S16, 2, loop);
+    RefVoice stopped{&se, 44100, false, 0, 0, 0, eStart, eStop};
+    RefVoice resumed{&se, 44100, false, 0, 0, uint32_t(eStop - eStart), eResume};
+    const std::vector<int16_t> expected = RefOutput({{&sa, 44100, false, 0, 0, 0, kStep},
+                                                     {&sb, 44100, false, 0, 0, 0, kStep},
+                                                     {&sl, 44100, true, 0, 0, 0, kStep},
+                                                     {&sc, 44100, false, 0, 0, 0, 4 * kStep},
+                                                     {&sd, 44100, false, 0, 0, 0, 5 * kStep},
+                                                     stopped,
+                                                     resumed},
+                                                    frames * kStep);
+    EXPECT_TRUE(SameSamples(expected, OutputSamples(ReadBytes("out.wav"))));
+}
+
+TEST(SoundProcess, BrokenAndMissingSoundsAndOutputs) {
+    struct Case {
+        const char* what;
+        Bytes file;  // written as the sound's file; empty: no file
+        const char* name;
+        int exitCode;
+        const char* message;  // on standard error; empty: none at all
+    } cases[] = {
+        {"missing file: a silent control", {}, "none.wav", 0, ""},
+        {"a few bytes: loading ends", ToBytes("RIFF\1"), "tiny.wav", 1, "Stream read error"},
+        {"no channels", WaveFile(Fmt(1, 0, 44100, 16), Noise(64, 1)), "zero.wav", 0,
+         "[DirectSound] Wave format is invalid!"},
+        {"ADPCM", WaveFile(Fmt(2, 1, 22050, 4, 256), Noise(512, 1)), "adpcm.wav", 0, "[DirectSound] Createbuffer error!"},
+        {"music", ToBytes("ID3 not really"), "song.mp3", 1, "Control kind not available yet: CREATESOUND (music)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (!c.file.empty()) WriteBytes(c.name, c.file);
+        const PlayerResult r = Play("CREATESOUND(SND," + std::string(c.name) +
+                                    ",FALSE,NOLOOPED)\nPLAYSOUND(SND)\nWAITFOR(SND)\nWAITFORPOS(SND,100)\nQUIT\n");
+        EXPECT_EQ(r.ExitCode, c.exitCode) << r.Ending() << r.Err;
+        if (*c.message == '\0') {
+            EXPECT_EQ(r.Err, "");
+        } else {
+            EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+        }
+        // A control without a player neither plays nor waits: play ends in its first frame.
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.Frames.size(), 1u);
+        }
+    }
+
+    TempDir dir;
+    WriteText("s.qrn", "QUIT\n");
+    const PlayerResult r = RunPlayer({"--headless", "--capture", "--audio-out", "no/such/folder/out.wav", "s.qrn"});
+    EXPECT_EQ(r.ExitCode, 2) << r.Ending();
+    EXPECT_NE(r.Err.find("no/such/folder/out.wav"), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Frames.empty());
+}
+
+TEST(SoundProcess, WithoutASoundCardAWindowSaysSoOnceAndPlays) {
+    XvfbSession x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    TempDir dir;
+    const Fixture f{RefKind::S16, 2, 44100, 3000};
+    WriteBytes("a.wav", WaveOf(f, SampleBytes(f, 1)));
+    WriteText("s.qrn", "CREATEENGINE(USESOFTWARE,64,48,NoCard,,NOFLIP,NOCAPTURE)\n"
+                       "CREATESOUND(SND,a.wav,FALSE,NOLOOPED)\nPLAYSOUND(SND)\nWAITFOR(SND)\nWAIT(200)\nQUIT\n");
+    const PlayerResult r = RunPlayer({"--no-dialogs", "s.qrn", "windowed"}, {.Env = {"SDL_AUDIODRIVER=nosuchdriver"}});
+    EXPECT_EQ(r.ExitCode, 0) << r.Ending() << r.Err;
+    const std::string message = "[DirectSound] DirectSoundCreate: No sound driver is available for use.";
+    const size_t at = r.Err.find(message);
+    ASSERT_NE(at, std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find(message, at + 1), std::string::npos) << r.Err;
+}
+
+}  // namespace
+}  // namespace quarn::test
