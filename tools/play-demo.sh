@@ -30,7 +30,7 @@ fi
 frames=$build/demo-frames
 rm -rf "$frames"
 mkdir -p "$frames"
-ln -s "$demo/demo.qrn" "$demo/demo.vtr" "$demo/about.txt" "$frames/"
+ln -s "$demo"/*.qrn "$demo"/*.vtr "$demo"/*.txt "$demo"/*.wav "$frames/"
 cat >"$frames/tour.txt" <<'EOF'
 # frame event
 50 move 134 188
@@ -39,9 +39,10 @@ cat >"$frames/tour.txt" <<'EOF'
 EOF
 count=150
 echo "play-demo.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset); recording $count frames headless"
-(cd "$frames" && "$player" "$@" --headless --capture --frames "$count" --input tour.txt demo.qrn)
-echo "play-demo.sh: the frames are $frames/QUARN000001.bmp to QUARN$(printf %06d "$count").bmp"
+(cd "$frames" && "$player" "$@" --headless --capture --frames "$count" --input tour.txt --audio-out demo.wav demo.qrn)
+echo "play-demo.sh: the frames are $frames/QUARN000001.bmp to QUARN$(printf %06d "$count").bmp, the sound $frames/demo.wav"
 if command -v ffmpeg >/dev/null 2>&1 &&
-  ffmpeg -loglevel error -y -framerate 30 -i "$frames/QUARN%06d.bmp" -pix_fmt yuv420p "$frames/demo.mp4"; then
-  echo "play-demo.sh: and as a video: $frames/demo.mp4"
+  ffmpeg -loglevel error -y -framerate 30 -i "$frames/QUARN%06d.bmp" -i "$frames/demo.wav" -pix_fmt yuv420p \
+    -shortest "$frames/demo.mp4"; then
+  echo "play-demo.sh: and as a video with its sound: $frames/demo.mp4"
 fi

@@ -30,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The demo as the player would find it: its script, package and text file, and the default font
-// package, linked into a folder of its own that is the current folder while the demo plays.
+// The demo as the player would find it: the files it plays from and the default font package,
+// linked into a folder of its own that is the current folder while the demo plays.
 class DemoFolder {
 public:
     DemoFolder() {
@@ -39,8 +39,10 @@ public:
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
         const fs::path built(QUARN_BUILD_DIR);
-        for (const char* name : {"demo.qrn", "demo.vtr", "about.txt"})
-            fs::create_symlink(built / "demo" / name, path_ / name);
+        // Everything the demo plays from: its script, package, text file and sounds.
+        for (const auto& entry : fs::directory_iterator(built / "demo"))
+            if (entry.is_regular_file() && entry.path().extension() != ".cmake" && entry.path().has_extension())
+                fs::create_symlink(entry.path(), path_ / entry.path().filename());
         fs::create_directory_symlink(built / "Res", path_ / "Res");
         fs::current_path(path_);
     }

@@ -1,5 +1,6 @@
-// quarn-demo-art: paints the pictures of the bundled demo and writes them as BMP files into the
-// folder given on the command line. Everything is computed, so the demo needs no binary sources.
+// quarn-demo-art: paints the pictures of the bundled demo and synthesises its sounds, and writes
+// them as BMP and WAV files into the folder given on the command line. Everything is computed, so
+// the demo needs no binary sources.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "Canvas.h"
+#include "Sounds.h"
 
 namespace quarn::demoart {
 namespace {
@@ -235,13 +237,15 @@ int WriteAll(const std::filesystem::path& folder) {
     write("panel.bmp", Glass(310, 236), true);
     for (int k = 0; k < 3; ++k) write("tile" + std::to_string(k + 1) + ".bmp", Tile(k), true);
     const std::pair<const char*, const char*> buttons[] = {
-        {"pictures", "Pictures"}, {"texts", "Texts"}, {"sequence", "Sequence"},
-        {"about", "About"},       {"quit", "Quit"},   {"back", "Back"}};
+        {"pictures", "Pictures"}, {"texts", "Texts"}, {"sequence", "Sequence"}, {"sound", "Sound"},
+        {"about", "About"},       {"quit", "Quit"},   {"back", "Back"},         {"play", "Play"},
+        {"pause", "Pause"},       {"chime", "Chime"}, {"bell", "Bell"},         {"drum", "Drum"}};
     for (const auto& [name, label] : buttons) {
         write(std::string(name) + "-n.bmp", Button(label, Face::Normal), true);
         write(std::string(name) + "-h.bmp", Button(label, Face::Hover), true);
         write(std::string(name) + "-p.bmp", Button(label, Face::Pressed), true);
     }
+    failures += WriteSounds(folder);
     return failures ? 1 : 0;
 }
 

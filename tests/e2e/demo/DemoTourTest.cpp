@@ -3,11 +3,15 @@
 // that no longer loads or plays after a change to the player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "media/Picture.h"
+#include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/Player.h"
 #include "support/TempDir.h"
@@ -28,54 +32,79 @@ double Difference(int a, int b) {
     return double(differing) / (double(pa.Width) * pa.Height);
 }
 
+// The loudest sample of recorded frames [first, last) in the --audio-out file (1470 stereo frames each).
+int Peak(const test::Bytes& wav, int first, int last) {
+    int peak = 0;
+    for (size_t i = 44 + size_t(first) * 1470 * 4; i + 1 < wav.size() && i < 44 + size_t(last) * 1470 * 4; i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(wav[i] | wav[i + 1] << 8))));
+    return peak;
+}
+
 TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
     test::TempDir dir;
     const std::filesystem::path demo = std::filesystem::path(QUARN_BUILD_DIR) / "demo";
-    for (const char* file : {"demo.qrn", "demo.vtr", "about.txt"})
-        std::filesystem::create_symlink(demo / file, file);
+    // Everything the demo plays from: its script, package, text file and sounds.
+    for (const auto& entry : std::filesystem::directory_iterator(demo))
+        if (entry.is_regular_file() && entry.path().extension() != ".cmake" && entry.path().has_extension())
+            std::filesystem::create_symlink(entry.path(), entry.path().filename());
 
-    // Menu buttons are 180 x 44 at x 44 once they have slid in; Back at (436, 420), OK at (365, 394).
+    // Menu buttons are 180 x 44 at x 44 once they have slid in, 48 apart from y 150; Back at
+    // (436, 420), OK at (365, 394). In the sound section, Play and Chime are clicked first.
+    struct Click {
+        int x, y, at;
+    };
     struct Visit {
         const char* section;
-        int clickX, clickY, at;      // the menu button and the frame of the click
-        int backX, backY, backAt;    // the button that returns and its frame
+        Click in;
+        std::vector<Click> inside;
+        Click back;
     } const visits[] = {
-        {"PICTURES", 134, 188, 45, 526, 442, 130},
-        {"TEXTS", 134, 242, 150, 526, 442, 230},
-        {"SEQUENCE", 134, 296, 250, 526, 442, 430},
-        {"ABOUT", 134, 350, 450, 455, 416, 520},
+        {"PICTURES", {134, 172, 45}, {}, {526, 442, 130}},
+        {"TEXTS", {134, 220, 150}, {}, {526, 442, 230}},
+        {"SEQUENCE", {134, 268, 250}, {}, {526, 442, 430}},
+        {"SOUND", {134, 316, 450}, {{134, 152, 480}, {134, 272, 500}}, {526, 442, 540}},
+        {"ABOUT", {134, 364, 570}, {}, {455, 416, 640}},
     };
     std::ofstream input("tour.txt");
-    auto click = [&](int x, int y, int frame) {
-        input << frame << " move " << x << ' ' << y << '\n'
-              << frame + 1 << " down left\n"
-              << frame + 3 << " up left\n";
+    auto click = [&](const Click& c) {
+        input << c.at << " move " << c.x << ' ' << c.y << '\n'
+              << c.at + 1 << " down left\n"
+              << c.at + 3 << " up left\n";
     };
     for (const auto& v : visits) {
-        click(v.clickX, v.clickY, v.at);
-        click(v.backX, v.backY, v.backAt);
+        click(v.in);
+        for (const Click& c : v.inside) click(c);
+        click(v.back);
     }
-    click(134, 404, 540);  // Quit
+    click({134, 412, 660});  // Quit
     input.close();
 
-    const int limit = 900;
-    const test::PlayerResult run =
-        test::RunPlayer({"--headless", "--capture", "--frames", std::to_string(limit), "--input", "tour.txt", "demo.qrn"});
+    const int limit = 1000;
+    const test::PlayerResult run = test::RunPlayer({"--headless", "--capture", "--frames", std::to_string(limit), "--input",
+                                                    "tour.txt", "--audio-out", "tour.wav", "demo.qrn"});
     ASSERT_GE(run.ExitCode, 0) << run.Ending();  // it exited by itself
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
 
     // Quit, not the frame limit, ended the show: its goodbye lasts about two seconds.
-    EXPECT_TRUE(std::filesystem::exists(FrameName(560)));
+    EXPECT_TRUE(std::filesystem::exists(FrameName(680)));
     EXPECT_FALSE(std::filesystem::exists(FrameName(limit)));
 
     const int menu = 44;
     for (const auto& v : visits) {
         // Well inside the section the screen differs from the menu; after Back it is the menu again
         // (the menu is fully drawn then, with the pointer over no button).
-        EXPECT_GT(Difference(menu, v.at + 40), 0.05) << v.section;
-        EXPECT_LT(Difference(menu, v.backAt + 12), 0.02) << v.section;
+        EXPECT_GT(Difference(menu, v.in.at + 25), 0.05) << v.section;
+        EXPECT_LT(Difference(menu, v.back.at + 12), 0.02) << v.section;
     }
+
+    // The chord sounds under the menu, rests in the sound section until Play starts the melody,
+    // and comes back with the menu.
+    const test::Bytes wav = test::ReadBytes("tour.wav");
+    EXPECT_GT(Peak(wav, 10, 40), 500);
+    EXPECT_EQ(Peak(wav, 460, 480), 0);
+    EXPECT_GT(Peak(wav, 485, 535), 5000);
+    EXPECT_GT(Peak(wav, 560, 600), 500);
 }
 
 }  // namespace
