@@ -2,7 +2,7 @@
 # Set-up, the sanitizer test build, then every test (CTest gives each test its sanitizer options).
 set -euo pipefail
 cd "$(dirname "$0")"
-bash tools/setup.sh
+bash tools/setup.sh --tests
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQUARN_SANITIZE=ON -DQUARN_TESTS=ON \
   -DQUARN_WERROR="${QUARN_WERROR:-OFF}"

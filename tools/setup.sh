@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, every Debian package that building, playing, the tools and the tests need.
 # Idempotent: only missing packages are installed, and `apt-get update` runs only when something is missing.
+# usage: tools/setup.sh [--tests]   (--tests adds what only the tests use, such as a sound server)
 set -euo pipefail
 
 packages=(
@@ -25,6 +26,12 @@ packages=(
   # WINOPEN
   xdg-utils
 )
+
+if [ "${1:-}" = "--tests" ]; then
+  # A private sound server with a null sink, which the sound card test plays into and records from.
+  # Only the tests install it: a user's desktop keeps its own sound server.
+  packages+=(pulseaudio pulseaudio-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

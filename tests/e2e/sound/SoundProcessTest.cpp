@@ -3,12 +3,15 @@
 // frames the script's commands start and stop them in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "sound/SoundTestSupport.h"
 #include "support/Files.h"
 #include "support/Player.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/XvfbSession.h"
 
@@ -176,6 +179,44 @@ TEST(SoundProcess, WithoutASoundCardAWindowSaysSoOnceAndPlays) {
     const size_t at = r.Err.find(message);
     ASSERT_NE(at, std::string::npos) << r.Err;
     EXPECT_EQ(r.Err.find(message, at + 1), std::string::npos) << r.Err;
+}
+
+TEST(SoundProcess, InAWindowTheSoundReachesTheSoundCard) {
+    // A private sound server whose only sink is a null one; what the player sends there is recorded
+    // from the sink's monitor.
+    TempDir dir;
+    const std::string socket = (dir.Path / "pa.sock").string();
+    const Environment server{"PULSE_SERVER=unix:" + socket, "XDG_RUNTIME_DIR=" + dir.Path.string(),
+                             "HOME=" + dir.Path.string()};
+    ChildProcess pulse({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "-L", "module-null-sink sink_name=cap",
+                        "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket},
+                       dir.Path, server);
+    ASSERT_TRUE(pulse.Started()) << pulse.StartError();
+    ASSERT_TRUE(WaitForFile(socket)) << "the sound server did not start: " << pulse.Err();
+    ChildProcess record({"parec", "-d", "cap.monitor", "--raw", "--format=s16le", "--channels=2", "--rate=44100"},
+                        dir.Path, server);
+    ASSERT_TRUE(record.Started()) << record.StartError();
+
+    XvfbSession x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    const Fixture f{RefKind::S16, 2, 44100, 4410};
+    WriteBytes("tone.wav", WaveOf(f, SampleBytes(f, 9)));
+    WriteText("s.qrn", "CREATEENGINE(USESOFTWARE,64,48,SoundCard,,NOFLIP,NOCAPTURE)\n"
+                       "CREATESOUND(TONE,tone.wav,FALSE,LOOPED)\nPLAYSOUND(TONE)\nWAIT(1500)\nQUIT\n");
+    Environment env = server;
+    env.push_back("SDL_AUDIODRIVER=pulseaudio");
+    const PlayerResult r = RunPlayer({"--no-dialogs", "s.qrn", "windowed"}, {.Env = env});
+    EXPECT_EQ(r.ExitCode, 0) << r.Ending() << r.Err;
+    EXPECT_EQ(r.Err.find("DirectSound"), std::string::npos) << r.Err;
+    record.Stop();
+
+    const std::string pcm = record.Out();
+    int peak = 0;
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2)
+        peak = std::max(peak, std::abs(int(int16_t(uint8_t(pcm[i]) | uint8_t(pcm[i + 1]) << 8))));
+    EXPECT_GT(pcm.size(), 44100u * 4 / 2) << "less than half a second was recorded";
+    EXPECT_GT(peak, 1000) << "the sound card heard silence";
 }
 
 }  // namespace
