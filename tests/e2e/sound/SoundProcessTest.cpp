@@ -120,6 +120,29 @@ TEST(SoundProcess, LoopingMixingChainingAndResumingLoseAndRepeatNoSample) {
     EXPECT_TRUE(SameSamples(expected, OutputSamples(ReadBytes("out.wav"))));
 }
 
+TEST(SoundProcess, FreeingASoundSilencesItAndTheEndOfAPartFreesItsSoundsWithoutLosingTime) {
+    TempDir dir;
+    const Fixture f{RefKind::S16, 2, 44100, 1000};
+    const Bytes a = SampleBytes(f, 11), b = SampleBytes(f, 12);
+    WriteBytes("a.wav", WaveOf(f, a));
+    WriteBytes("b.wav", WaveOf(f, b));
+    // Part one: A loops from frame 1 and is freed after WAIT(100), in frame 4; B loops from there
+    // until the part ends after another WAIT(100), in frame 7. Part two plays C (A's file) from
+    // its first frame, frame 8 of the process, until QUIT in frame 11.
+    const PlayerResult r = Play(
+        "CREATESOUND(A,a.wav,FALSE,LOOPED)\nCREATESOUND(B,b.wav,FALSE,LOOPED)\nPLAYSOUND(A)\nWAIT(100)\nFREE(A)\n"
+        "PLAYSOUND(B)\nWAIT(100)\nENDPART\n"
+        "CREATESOUND(C,a.wav,FALSE,LOOPED)\nPLAYSOUND(C)\nWAIT(100)\nQUIT\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.Ending() << r.Err;
+    ASSERT_EQ(r.Frames.size(), 11u);
+    const RefSound sa = MakeRefSound(RefKind::S16, 2, a), sb = MakeRefSound(RefKind::S16, 2, b);
+    const std::vector<int16_t> expected = RefOutput({{&sa, 44100, true, 0, 0, 0, kStep, 4 * kStep},
+                                                     {&sb, 44100, true, 0, 0, 0, 4 * kStep, 7 * kStep},
+                                                     {&sa, 44100, true, 0, 0, 0, 8 * kStep, 11 * kStep}},
+                                                    11 * kStep);
+    EXPECT_TRUE(SameSamples(expected, OutputSamples(ReadBytes("out.wav"))));
+}
+
 TEST(SoundProcess, BrokenAndMissingSoundsAndOutputs) {
     struct Case {
         const char* what;
