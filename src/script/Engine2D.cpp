@@ -55,14 +55,17 @@ std::string TZQEngine2D::FailureText() {
     // The first failing part, in the order the engine built them; the sound device only when it
     // had started and has been lost since. The video player is asked here as soon as the engine
     // has one.
-    std::string text;
-    const TDirectSound* sound = engine_->Sound.get();
-    const bool soundLost = engine_->SoundAvailable && sound && !sound->Initialized;
-    const bool failed = (engine_->Draw && !engine_->Draw->GetError(text)) ||
-                        (engine_->Sprites && !engine_->Sprites->GetError(text)) ||
-                        (soundLost && (text = sound->ErrorText, true)) ||
-                        (engine_->Map && !engine_->Map->GetError(text));
-    if (!failed) text = kUnknownFailure;
+    const TVTEngine& e = *engine_;
+    std::string text = kUnknownFailure;
+    std::string part;
+    if (e.Draw && !e.Draw->GetError(part))
+        text = part;
+    else if (e.Sprites && !e.Sprites->GetError(part))
+        text = part;
+    else if (e.SoundAvailable && e.Sound && !e.Sound->Initialized)
+        text = e.Sound->ErrorText;
+    else if (e.Map && !e.Map->GetError(part))
+        text = part;
     engine_->ErrorText = text;
     return text;
 }
