@@ -113,6 +113,8 @@ public:
     // The first frame's time in the container (100 ns): the origin of the video's sound track.
     // Known after the first DecodeNext; 0 for a stream without timestamps.
     int64_t Origin() const;
+    // The end of the video (100 ns, from the first frame), once DecodeNext has returned false.
+    int64_t End() const;
     int Error() const;
     // Back to the first frame; times count from 0 again.
     void Rewind();

@@ -160,7 +160,9 @@ bool MediaInput::Impl::ReadPacket(int stream, AVPacket* packet, int& error) {
             if (r != AVERROR_EOF) error = r;
             return false;
         }
-        if (packet->stream_index == stream) return true;
+        // An empty packet (a dropped frame of some containers) would read as the end of the
+        // stream to the decoder: there is nothing in it to decode anyway.
+        if (packet->stream_index == stream && packet->size > 0) return true;
     }
 }
 

@@ -42,6 +42,7 @@ struct VideoDecoder::Impl {
     bool started = false;      // a frame has been given since the start or the last rewind
     bool rewound = false;      // frames before the origin (met again after a seek) are skipped
     int64_t previousTime = 0;
+    int64_t frameEnd = 0;      // the last frame's time plus its duration
 
     bool inputDone = false, decoderDone = false;
     int error = 0;
@@ -89,6 +90,7 @@ bool VideoDecoder::Impl::Accept(AVFrame* f) {
     nextTime = time;
     const int64_t own = f->pkt_duration > 0 ? ToMediaTime(f->pkt_duration, st->time_base) : 0;
     nextDuration = own > 0 ? own : nominal;
+    frameEnd = nextTime + nextDuration;
     return true;
 }
 
@@ -169,6 +171,8 @@ void VideoDecoder::TakeNext() {
 }
 
 int64_t VideoDecoder::Origin() const { return impl_->origin; }
+
+int64_t VideoDecoder::End() const { return impl_->frameEnd; }
 int VideoDecoder::Error() const { return impl_->error; }
 
 void VideoDecoder::Rewind() {
@@ -180,6 +184,7 @@ void VideoDecoder::Rewind() {
     av_frame_unref(d.next.get());
     d.started = false;
     d.previousTime = 0;
+    d.frameEnd = 0;  // a video that cannot go back ends at once
     d.errors = 0;
     d.error = 0;
     if (!d.input->impl().SeekStart(d.stream, ts)) {
