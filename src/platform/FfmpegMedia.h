@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswresample/swresample.h>
+#include <libavutil/avstring.h>
 #include <libswscale/swscale.h>
 }
 
@@ -52,6 +53,9 @@ struct MediaInput::Impl {
     bool SeekStart(int stream, int64_t ts);
     // Only stream's packets are read.
     void KeepOnly(int stream);
+    // False for an elementary stream without a container: what timestamps its packets carry are
+    // libavformat's guesses, not the file's.
+    bool Timestamped() const;
 
     int Open(const std::string& resolvedPath);
     void Close();

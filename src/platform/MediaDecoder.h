@@ -88,7 +88,8 @@ private:
 //  - a frame's time is its best-effort timestamp minus the first frame's; a frame without one, or
 //    with one not after the previous frame's, takes the previous time plus the nominal duration
 //    (1 / the stream's frame rate, else the packet duration, else 40 ms), so a stream without
-//    timestamps counts frames;
+//    timestamps counts frames (a raw elementary stream, such as a .mpg or .m1v of MPEG video
+//    alone, counts as one);
 //  - a frame's duration is its packet's, else the nominal one; the end of the video is the last
 //    frame's time plus its duration (the container's stated length is not used: raw streams state
 //    a wrong one).

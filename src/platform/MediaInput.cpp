@@ -151,6 +151,13 @@ void MediaInput::Impl::KeepOnly(int stream) {
         format->streams[i]->discard = int(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 }
 
+bool MediaInput::Impl::Timestamped() const {
+    // Raw video streams: a guess is a frame late after the first picture of an MPEG stream with
+    // B-frames, so their frames are counted instead.
+    return av_match_list(format->iformat->name, "cavsvideo,dirac,h261,h263,h264,hevc,m4v,mjpeg,mpegvideo,vc1",
+                         ',') <= 0;
+}
+
 bool MediaInput::Impl::ReadPacket(int stream, AVPacket* packet, int& error) {
     error = 0;
     for (;;) {

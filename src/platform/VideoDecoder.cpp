@@ -69,7 +69,7 @@ bool VideoDecoder::Impl::Accept(AVFrame* f) {
     if (f->width <= 0 || f->height <= 0 || int64_t(f->width) * f->height > maxPixels) return false;
     const AVStream* st = Stream();
     const int64_t ts = f->best_effort_timestamp;
-    const bool timed = ts != AV_NOPTS_VALUE;
+    const bool timed = ts != AV_NOPTS_VALUE && input->impl().Timestamped();
     const int64_t at = timed ? ToMediaTime(ts, st->time_base) : 0;
     if (!haveOrigin) {
         origin = at;
