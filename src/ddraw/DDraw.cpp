@@ -297,19 +297,32 @@ void Convert565To555(uint8_t* pixels, size_t byteCount) {
     }
 }
 
-void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+// The row converters are plain loops over indexed bytes, which the compiler vectorises; on x86-64 an
+// AVX2 copy is built beside the baseline one and chosen at start-up (both give the same integers).
+// Video frames go through them every frame.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUARN_ROW_CONVERTER __attribute__((target_clones("avx2", "default")))
+#else
+#define QUARN_ROW_CONVERTER
+#endif
+
+QUARN_ROW_CONVERTER void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
     uint8_t* d = dest + int64_t(row) * width * 2;
-    for (int32_t i = 0; i < width; ++i, src += 3, d += 2) {
-        const uint32_t b = src[0], g = src[1], r = src[2];
-        PixelFormat::Store(d, 2, ((g >> 3) << 5) | (b >> 3) | ((r >> 3) << 10));
+    for (int32_t i = 0; i < width; ++i) {
+        const uint32_t b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
+        const uint32_t v = ((g >> 3) << 5) | (b >> 3) | ((r >> 3) << 10);
+        d[2 * i] = uint8_t(v);
+        d[2 * i + 1] = uint8_t(v >> 8);
     }
 }
 
-void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+QUARN_ROW_CONVERTER void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
     uint8_t* d = dest + int64_t(row) * width * 2;
-    for (int32_t i = 0; i < width; ++i, src += 3, d += 2) {
-        const uint32_t b = src[0], g = src[1], r = src[2];
-        PixelFormat::Store(d, 2, ((g >> 2) << 5) | (b >> 3) | ((r >> 3) << 11));
+    for (int32_t i = 0; i < width; ++i) {
+        const uint32_t b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
+        const uint32_t v = ((g >> 2) << 5) | (b >> 3) | ((r >> 3) << 11);
+        d[2 * i] = uint8_t(v);
+        d[2 * i + 1] = uint8_t(v >> 8);
     }
 }
 
@@ -317,10 +330,14 @@ void RowBgrTo24(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
     std::memcpy(dest + int64_t(row) * width * 3, src, static_cast<size_t>(width) * 3);
 }
 
-void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+QUARN_ROW_CONVERTER void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
     uint8_t* d = dest + int64_t(row) * width * 4;
-    for (int32_t i = 0; i < width; ++i, src += 3, d += 4)
-        PixelFormat::Store(d, 4, uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16));
+    for (int32_t i = 0; i < width; ++i) {
+        d[4 * i] = src[3 * i];
+        d[4 * i + 1] = src[3 * i + 1];
+        d[4 * i + 2] = src[3 * i + 2];
+        d[4 * i + 3] = 0;
+    }
 }
 
 void Row565ToBgr(int32_t width, int32_t row, const uint8_t* src, uint8_t* dest) {

@@ -10,9 +10,10 @@ namespace {
 constexpr int kMaxDecodeErrors = 64;
 constexpr int64_t kDefaultFrameDuration = 400'000;  // 40 ms
 
-// Bilinear (only used when a frame differs from the announced size), accurate rounding and the
-// bit-exact paths, so that a frame converts to the same bytes on every machine.
-constexpr int kScaleFlags = SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT | SWS_FULL_CHR_H_INT;
+// Bilinear (used only when a frame differs from the announced size) on swscale's fastest paths: a
+// run converts the same frame to the same bytes every time; the bit-exact paths would cost more
+// than the decoding itself.
+constexpr int kScaleFlags = SWS_BILINEAR;
 
 bool Positive(AVRational r) { return r.num > 0 && r.den > 0; }
 
