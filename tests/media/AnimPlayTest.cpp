@@ -303,6 +303,23 @@ TEST_F(AnimPlayTest, TheSoundTrackPlaysSampleForSampleWithThePictures) {
     EXPECT_TRUE(SameSamples(sine(27 * kStep, 37 * kStep), FrameRange(out, 160 * kStep, 170 * kStep)));
 }
 
+TEST_F(AnimPlayTest, TheSoundTrackTakesTheVolume) {
+    sound_ = std::make_unique<TSoundSystem>(TSoundOptions{true, false, "out.wav"});
+    MakeLayer(16);
+    auto player = Player(true);
+    player->Load(Fixture("raw.avi"), 0, 0, false, false, -2000, 0, 0, false);  // 20 dB down
+    player->Run();
+    for (int f = 0; f < 5; ++f) Step();
+    const auto out = Output();
+    ASSERT_EQ(out.size(), 2u * 5 * kStep);
+    const int64_t gain = std::llround(65536 * std::pow(10.0, -2000 / 2000.0));
+    for (size_t i = 0; i < 5 * kStep; ++i) {
+        const int16_t want = int16_t((sine_[i] * gain) >> 16);
+        ASSERT_EQ(out[2 * i], want) << "frame " << i;
+        ASSERT_EQ(out[2 * i + 1], want) << "frame " << i;
+    }
+}
+
 TEST_F(AnimPlayTest, FailuresAreReportedAndThePicturesGoOnWhereTheyCan) {
     sound_ = std::make_unique<TSoundSystem>(TSoundOptions{true, false, ""});
     MakeLayer(16);
