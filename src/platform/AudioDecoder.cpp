@@ -246,11 +246,6 @@ int AudioDecoder::Error() const { return impl_->error; }
 void AudioDecoder::Seek(int64_t position) {
     Impl& d = *impl_;
     position = std::max<int64_t>(0, position);
-    AVStream* st = d.Stream();
-    if (!d.haveOrigin) {
-        d.origin = st->start_time == AV_NOPTS_VALUE ? 0 : ToMediaTime(st->start_time, st->time_base);
-        d.haveOrigin = true;
-    }
     d.pendingAt = d.pendingEnd = 0;
     d.silence = 0;
     d.flushed = false;
@@ -258,17 +253,26 @@ void AudioDecoder::Seek(int64_t position) {
     d.error = 0;
     d.aligning = true;
     d.alignTarget = FramesIn(position);
-    if (!d.input->impl().SeekStart(d.stream, FromMediaTime(d.origin + position, st->time_base))) {
-        d.inputDone = d.decoderDone = d.ended = true;
-        return;
+    // A seek that failed closed the input: the sound stays ended.
+    if (!d.input->impl().Closed()) {
+        AVStream* st = d.Stream();
+        if (!d.haveOrigin) {
+            d.origin = st->start_time == AV_NOPTS_VALUE ? 0 : ToMediaTime(st->start_time, st->time_base);
+            d.haveOrigin = true;
+        }
+        if (d.input->impl().SeekStart(d.stream, FromMediaTime(d.origin + position, st->time_base))) {
+            d.inputDone = d.decoderDone = d.ended = false;
+            avcodec_flush_buffers(d.codec.get());
+            if (d.swr) swr_init(d.swr);  // drops what the resampler held
+            return;
+        }
     }
-    d.inputDone = d.decoderDone = d.ended = false;
-    avcodec_flush_buffers(d.codec.get());
-    if (d.swr) swr_init(d.swr);  // drops what the resampler held
+    d.inputDone = d.decoderDone = d.ended = true;
 }
 
 int64_t AudioDecoder::StatedDuration() const {
     const Impl& d = *impl_;
+    if (d.input->impl().Closed()) return -1;
     const AVStream* st = d.Stream();
     int64_t end = -1;
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {

@@ -49,8 +49,9 @@ struct MediaInput::Impl {
     bool ReadPacket(int stream, AVPacket* packet, int& error);
     // Back to the start of stream (its first packet at or before time ts, in the stream's time
     // base); when the container cannot seek there, the file is opened again. False when neither
-    // works.
+    // works: the input is then closed (Closed()) and gives no more packets.
     bool SeekStart(int stream, int64_t ts);
+    bool Closed() const { return format == nullptr; }
     // Only stream's packets are read.
     void KeepOnly(int stream);
     // False for an elementary stream without a container: what timestamps its packets carry are

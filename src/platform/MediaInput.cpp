@@ -160,6 +160,7 @@ bool MediaInput::Impl::Timestamped() const {
 
 bool MediaInput::Impl::ReadPacket(int stream, AVPacket* packet, int& error) {
     error = 0;
+    if (Closed()) return false;
     for (;;) {
         av_packet_unref(packet);
         const int r = av_read_frame(format, packet);
@@ -178,7 +179,9 @@ bool MediaInput::Impl::SeekStart(int stream, int64_t ts) {
     if (avformat_seek_file(format, stream, INT64_MIN, ts, ts, 0) >= 0) return true;
     // Some containers cannot seek at all: reading them again from the start is the way back.
     Close();
-    return Open(path) >= 0;
+    if (Open(path) >= 0) return true;
+    Close();
+    return false;
 }
 
 // ---- MediaInput

@@ -178,6 +178,10 @@ int VideoDecoder::Error() const { return impl_->error; }
 
 void VideoDecoder::Rewind() {
     Impl& d = *impl_;
+    if (d.input->impl().Closed()) {  // a failed rewind closed it: the video stays at its end
+        d.frameEnd = 0;
+        return;
+    }
     const AVStream* st = d.Stream();
     int64_t ts = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
     if (d.haveOrigin) ts = std::min(ts, FromMediaTime(d.origin, st->time_base));
