@@ -164,12 +164,7 @@ void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t sr
     if (firstCol >= endCol || firstRow >= endRow) return;
 
     const int bpp = target.Format.BytesPerPixel;
-    // Destination column i takes source column floor(i * stepX / 65536), the same for every row.
-    std::vector<int32_t> sourceOffset(static_cast<size_t>(endCol - firstCol));
-    for (int64_t i = firstCol; i < endCol; ++i)
-        sourceOffset[static_cast<size_t>(i - firstCol)] = int32_t((i * stepX) >> 16) * bpp;
-
-    const size_t rowBytes = sourceOffset.size() * static_cast<size_t>(bpp);
+    const size_t rowBytes = static_cast<size_t>(endCol - firstCol) * static_cast<size_t>(bpp);
     int64_t lastSourceRow = -1;
     for (int64_t r = firstRow; r < endRow; ++r) {
         const int64_t sourceRow = (r * stepY) >> 16;
@@ -181,15 +176,24 @@ void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t sr
         }
         lastSourceRow = sourceRow;
         const uint8_t* src = pixels + sourceRow * int64_t(srcPitch);
+        // Destination column i takes source column floor(i * stepX / 65536), the same for every row.
+        if (stepX == 65536) {
+            std::memcpy(dst, src + firstCol * bpp, rowBytes);
+            continue;
+        }
+        int64_t at = firstCol * stepX;
         switch (bpp) {
             case 2:
-                for (int32_t off : sourceOffset) std::memcpy(dst, src + off, 2), dst += 2;
+                for (int64_t i = firstCol; i < endCol; ++i, at += stepX, dst += 2)
+                    std::memcpy(dst, src + (at >> 16) * 2, 2);
                 break;
             case 3:
-                for (int32_t off : sourceOffset) std::memcpy(dst, src + off, 3), dst += 3;
+                for (int64_t i = firstCol; i < endCol; ++i, at += stepX, dst += 3)
+                    std::memcpy(dst, src + (at >> 16) * 3, 3);
                 break;
             default:
-                for (int32_t off : sourceOffset) std::memcpy(dst, src + off, 4), dst += 4;
+                for (int64_t i = firstCol; i < endCol; ++i, at += stepX, dst += 4)
+                    std::memcpy(dst, src + (at >> 16) * 4, 4);
                 break;
         }
     }
@@ -232,11 +236,16 @@ std::unique_ptr<TVTOffscreenSurface> TVTDDraw::CreateOffscreenSurface(int32_t wi
 }
 
 void TVTDDraw::StretchSurface(const SurfaceView& surface, const TRect& srcRect, const TRect& dstRect) const {
-    if (BytesPerPixel != 2 || surface.Pixels == nullptr) return;
+    StretchSurfaceInto(WorkDesc, surface, srcRect, dstRect);
+}
+
+void StretchSurfaceInto(const SurfaceView& target, const SurfaceView& surface, const TRect& srcRect,
+                        const TRect& dstRect) {
+    if (target.Format.BytesPerPixel != 2 || surface.Pixels == nullptr) return;
     // The source rectangle must lie in the surface: nothing is read outside it.
     if (srcRect.Left < 0 || srcRect.Top < 0 || srcRect.Right > surface.Width || srcRect.Bottom > surface.Height)
         return;
-    StretchClipped(WorkDesc, surface.At(srcRect.Left, srcRect.Top), surface.Pitch, dstRect.Left, dstRect.Top,
+    StretchClipped(target, surface.At(srcRect.Left, srcRect.Top), surface.Pitch, dstRect.Left, dstRect.Top,
                    srcRect.Width(), srcRect.Height(), dstRect.Width(), dstRect.Height());
 }
 
@@ -288,19 +297,32 @@ void Convert565To555(uint8_t* pixels, size_t byteCount) {
     }
 }
 
-void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+// The row converters are plain loops over indexed bytes, which the compiler vectorises; on x86-64 an
+// AVX2 copy is built beside the baseline one and chosen at start-up (both give the same integers).
+// Video frames go through them every frame.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUARN_ROW_CONVERTER __attribute__((target_clones("avx2", "default")))
+#else
+#define QUARN_ROW_CONVERTER
+#endif
+
+QUARN_ROW_CONVERTER void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
     uint8_t* d = dest + int64_t(row) * width * 2;
-    for (int32_t i = 0; i < width; ++i, src += 3, d += 2) {
-        const uint32_t b = src[0], g = src[1], r = src[2];
-        PixelFormat::Store(d, 2, ((g >> 3) << 5) | (b >> 3) | ((r >> 3) << 10));
+    for (int32_t i = 0; i < width; ++i) {
+        const uint32_t b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
+        const uint32_t v = ((g >> 3) << 5) | (b >> 3) | ((r >> 3) << 10);
+        d[2 * i] = uint8_t(v);
+        d[2 * i + 1] = uint8_t(v >> 8);
     }
 }
 
-void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+QUARN_ROW_CONVERTER void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
     uint8_t* d = dest + int64_t(row) * width * 2;
-    for (int32_t i = 0; i < width; ++i, src += 3, d += 2) {
-        const uint32_t b = src[0], g = src[1], r = src[2];
-        PixelFormat::Store(d, 2, ((g >> 2) << 5) | (b >> 3) | ((r >> 3) << 11));
+    for (int32_t i = 0; i < width; ++i) {
+        const uint32_t b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
+        const uint32_t v = ((g >> 2) << 5) | (b >> 3) | ((r >> 3) << 11);
+        d[2 * i] = uint8_t(v);
+        d[2 * i + 1] = uint8_t(v >> 8);
     }
 }
 
@@ -308,10 +330,14 @@ void RowBgrTo24(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
     std::memcpy(dest + int64_t(row) * width * 3, src, static_cast<size_t>(width) * 3);
 }
 
-void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+QUARN_ROW_CONVERTER void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
     uint8_t* d = dest + int64_t(row) * width * 4;
-    for (int32_t i = 0; i < width; ++i, src += 3, d += 4)
-        PixelFormat::Store(d, 4, uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16));
+    for (int32_t i = 0; i < width; ++i) {
+        d[4 * i] = src[3 * i];
+        d[4 * i + 1] = src[3 * i + 1];
+        d[4 * i + 2] = src[3 * i + 2];
+        d[4 * i + 3] = 0;
+    }
 }
 
 void Row565ToBgr(int32_t width, int32_t row, const uint8_t* src, uint8_t* dest) {

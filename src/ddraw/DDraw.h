@@ -124,6 +124,12 @@ private:
 // the platform's text in a message box with an empty caption, then ProcessExit with code 1.
 [[noreturn]] void DisplayFatal(const std::string& prefix, const std::string& platformText);
 
+// StretchSurface into any target of the display's format (the video player draws into the work
+// buffer it is given): 15 and 16 bits only, nothing read outside the surface or written outside
+// the target.
+void StretchSurfaceInto(const SurfaceView& target, const SurfaceView& surface, const TRect& srcRect,
+                        const TRect& dstRect);
+
 // Draws a packed block scaled by 16.16 stepping into target; columns and rows outside target are
 // stepped over (the source position still advances). Shared by StretchImage and StretchSurface.
 void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,

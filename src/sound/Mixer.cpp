@@ -13,12 +13,6 @@ namespace {
 
 using Guard = std::lock_guard<std::mutex>;
 
-// round(65536 * 10^(a / 2000)); 0 at and below -10000 hundredths of a decibel.
-int64_t Gain(int32_t a) {
-    if (a <= DSBVOLUME_MIN) return 0;
-    return std::lround(65536.0 * std::pow(10.0, a / 2000.0));
-}
-
 template <SampleKind K>
 int32_t Sample(const uint8_t* p) {
     if constexpr (K == SampleKind::U8) {
@@ -52,6 +46,11 @@ int16_t Clamp16(int64_t sum) {
 }
 
 }  // namespace
+
+int64_t MixerGain(int32_t a) {
+    if (a <= DSBVOLUME_MIN) return 0;
+    return std::lround(65536.0 * std::pow(10.0, a / 2000.0));
+}
 
 // ---- MixerVoice
 
@@ -204,8 +203,8 @@ bool MixerVoice::Starved() const {
 }
 
 void MixerVoice::UpdateGains() {
-    gainLeft_ = Gain(volume_ + std::min(0, -pan_));
-    gainRight_ = Gain(volume_ + std::min(0, pan_));
+    gainLeft_ = MixerGain(volume_ + std::min(0, -pan_));
+    gainRight_ = MixerGain(volume_ + std::min(0, pan_));
 }
 
 template <SampleKind K, int C, bool Resample>
@@ -282,7 +281,10 @@ void MixerVoice::MixInto(int64_t* acc, uint32_t frames) {
 
 // ---- TMixer
 
-TMixer::TMixer() { voices_.reserve(64); }
+TMixer::TMixer() {
+    voices_.reserve(64);
+    sources_.reserve(16);
+}
 
 TMixer::~TMixer() = default;
 
@@ -294,6 +296,22 @@ void TMixer::Attach(MixerVoice* voice) {
 void TMixer::Detach(MixerVoice* voice) {
     Guard guard(mutex_);
     voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
+}
+
+void TMixer::AttachSource(MixerSource& source) {
+    Guard guard(mutex_);
+    sources_.push_back(&source);
+}
+
+void TMixer::DetachSource(MixerSource& source) {
+    Guard guard(mutex_);
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
+}
+
+void TMixer::PrepareSources(uint32_t frames) {
+    // The list changes only on this thread, so it is read here without the mutex, which the
+    // sources' Prepare takes for themselves.
+    for (MixerSource* source : sources_) source->Prepare(frames);
 }
 
 size_t TMixer::VoiceCount() const {
@@ -343,6 +361,7 @@ void TMixer::Render(int16_t* out, uint32_t frames) {
         std::fill_n(acc_.begin(), 2 * n, 0);
         for (MixerVoice* voice : voices_)
             if (voice->playing_) voice->MixInto(acc_.data(), n);
+        for (MixerSource* source : sources_) source->MixInto(acc_.data(), n);
         for (uint32_t i = 0; i < 2 * n; ++i) out[i] = Clamp16(acc_[i]);
         out += 2 * n;
         frames -= n;

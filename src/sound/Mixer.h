@@ -32,6 +32,27 @@ namespace quarn {
 
 class TMixer;
 
+// round(65536 * 10^(a / 2000)), 0 at and below -10000: the gain of a volume (plus pan) in
+// hundredths of a decibel, for the voices and the pull sources alike.
+int64_t MixerGain(int32_t a);
+
+// A sound that the mixer pulls from instead of reading a buffer: music and a video's sound track,
+// decoded ahead by their players.
+//  1. Attached and detached on the main thread; DetachSource returns after any mix using it.
+//  2. MixInto runs on the device's thread under the mixer's mutex, in every mix: it adds frames
+//     stereo frames, each sample times its own 16.16 gain, into acc (2 * frames sums). It must not
+//     allocate, block or touch a file; what it shares with the main thread it guards with the
+//     mixer's mutex (TMixer::Lock).
+//  3. Prepare runs on the main thread outside the mutex, in a recorded run, right before a mix of
+//     frames frames: the source makes those frames ready (or knows its end), so that the output
+//     does not depend on a decoding thread's timing.
+class MixerSource {
+public:
+    virtual ~MixerSource() = default;
+    virtual void MixInto(int64_t* acc, uint32_t frames) = 0;
+    virtual void Prepare(uint32_t frames) = 0;
+};
+
 // What a new voice is made from.
 struct VoiceDesc {
     uint32_t Flags = 0;          // DSBCAPS_CTRL* bits: which of frequency, pan and volume may change
@@ -127,6 +148,14 @@ public:
 
     size_t VoiceCount() const;
 
+    // Pull sources, mixed after the voices (see MixerSource).
+    void AttachSource(MixerSource& source);
+    void DetachSource(MixerSource& source);
+    // Main thread, recorded runs, right before the device pulls frames frames: every source's Prepare.
+    void PrepareSources(uint32_t frames);
+    // The mixer's mutex, for a source's bookkeeping shared with its MixInto.
+    std::unique_lock<std::mutex> Lock() const { return std::unique_lock<std::mutex>(mutex_); }
+
     static constexpr uint32_t kChunkFrames = 1024;
 
 private:
@@ -136,6 +165,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<MixerVoice*> voices_;
+    std::vector<MixerSource*> sources_;  // changed on the main thread only, under the mutex
     std::array<int64_t, 2 * kChunkFrames> acc_{};
 };
 

@@ -40,8 +40,12 @@ public:
     // pull the samples due (the sound card pulls on its own).
     void Pump(uint32_t nowMs) { device_->Pump(nowMs); }
     // Main thread, once per recorded frame, right after the engine clock's step: exactly frames
-    // frames (FramesPerStep of the step). A write that fails throws std::runtime_error.
-    void Advance(uint32_t frames) { device_->Advance(frames); }
+    // frames (FramesPerStep of the step), the pull sources prepared for them first. A write that
+    // fails throws std::runtime_error.
+    void Advance(uint32_t frames) {
+        mixer_.PrepareSources(frames);
+        device_->Advance(frames);
+    }
 
     TMixer& Mixer() { return mixer_; }
     AudioDevice& Device() { return *device_; }

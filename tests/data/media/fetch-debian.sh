@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes real BMP and JPEG files made by others out of Debian packages (apt-get download and
+# Takes real BMP and JPEG files (and a raw MPEG-1 video) made by others out of Debian packages (apt-get download and
 # dpkg-deb -x, nothing is installed) into DEST, once. Fails loudly when a package cannot be had.
 set -euo pipefail
 dest=${1:?usage: fetch-debian.sh DEST}
@@ -36,6 +36,7 @@ files=(
   gdk-cat.jpg           "$gdk/test-images/reftests/cat.jpg"
   gdk-premature-end.jpg "$gdk/premature-end.jpg"
   gdk-cve-2015-4491.bmp "$gdk/cve-2015-4491.bmp"
+  wx-press.mpg          "$wx/splash/press.mpg"
 )
 for ((i = 0; i < ${#files[@]}; i += 2)); do
   cp "${files[i + 1]}" "$dest/${files[i]}"
