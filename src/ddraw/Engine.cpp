@@ -8,6 +8,7 @@
 #include "ddraw/Font.h"
 #include "ddraw/Map.h"
 #include "ddraw/Sprite.h"
+#include "media/AnimPlay.h"
 #include "media/Picture.h"
 #include "sound/DirectSound.h"
 #include "sound/SoundSystem.h"
@@ -64,6 +65,7 @@ TVTEngine::~TVTEngine() {
     Font.reset();
     Map.reset();
     Sprites.reset();
+    Video.reset();
     Sound.reset();
     Draw.reset();
     ownWindow_.reset();
@@ -95,6 +97,20 @@ void TVTEngine::BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel) 
         Sound = std::make_unique<TDirectSound>(*soundSystem_);
         SoundAvailable = Sound->Initialized;
     }
+    Video = MakeVideoPlayer();
+    if (!Video->GetError(ErrorText)) Ok = false;
+}
+
+std::unique_ptr<TVTAnimPlay> TVTEngine::MakeVideoPlayer() {
+    TMixer* mixer = SoundAvailable && soundSystem_ ? &soundSystem_->Mixer() : nullptr;
+    return std::make_unique<TVTAnimPlay>(*Draw, mixer, [this] { return Time; });
+}
+
+std::unique_ptr<TVTMP3> TVTEngine::CreateMusic(const std::string& fileName, bool loop) {
+    if (!soundSystem_) return nullptr;
+    auto player = std::make_unique<TVTMP3>(soundSystem_->Mixer(), MusicPlayers.NextIndex(), fileName, loop);
+    MusicPlayers.Add(*player);
+    return player;
 }
 
 void TVTEngine::Run() {
@@ -106,6 +122,7 @@ void TVTEngine::Run() {
             const uint32_t now = TickMs();
             soundSystem_->Pump(now);
             if (Sound) Sound->ServeStreams(now);
+            MusicPlayers.Dispatch();
         }
         run_.DeliverInput(*wnd_);
         Event event;
@@ -193,8 +210,8 @@ void TVTEngine::UpdateTiming() {
 
 void TVTEngine::StepSound() {
     // A recorded frame's share of sound, mixed right after the clock's step and before the
-    // script's hook; then each player refills once, so a sound whose last sample was mixed now
-    // ends in this frame.
+    // script's hook; then each wave player refills once and the musics' ends are routed, so a
+    // sound whose last sample was mixed now ends in this frame.
     if (!soundSystem_) return;
     try {
         soundSystem_->Advance(run_.Step().SampleFrames);
@@ -204,6 +221,7 @@ void TVTEngine::StepSound() {
         throw ProcessExit(1, e.what());
     }
     if (Sound) Sound->ServeStreamsNow();
+    MusicPlayers.Dispatch();
 }
 
 void TVTEngine::EndFrame() {

@@ -10,6 +10,7 @@
 #include "ddraw/DDraw.h"
 #include "ddraw/EngineState.h"
 #include "ddraw/VTObject.h"
+#include "media/Music.h"
 #include "platform/Events.h"
 #include "platform/RunControl.h"
 
@@ -17,7 +18,9 @@ namespace quarn {
 
 class Window;
 class TDirectSound;
+class TMixer;
 class TSoundSystem;
+class TVTAnimPlay;
 class TVTSprites;
 class TVTMap;
 class TVTFont;
@@ -45,6 +48,12 @@ public:
     void WindowProc(const Event& event);
 
     void SetCursorVisible(bool value);
+    // A music player for a file (script text), listed in MusicPlayers; null without a sound
+    // output. A file that cannot be played raises MusicError after its message.
+    std::unique_ptr<TVTMP3> CreateMusic(const std::string& fileName, bool loop);
+    // A video player on this engine's surface layer and clock, with its sound track on the mixer
+    // when the engine found sound available.
+    std::unique_ptr<TVTAnimPlay> MakeVideoPlayer();
     // Platform text straight onto the display target; -1 centres on that axis. Color is
     // 0x00RRGGBB, Text is script data (Windows-1250).
     void DrawText(int32_t x, int32_t y, uint32_t color, const std::string& text);
@@ -71,6 +80,10 @@ public:
     // The sound device and whether it started (waves get players only then).
     std::unique_ptr<TDirectSound> Sound;
     bool SoundAvailable = false;
+    // The start-up video player.
+    std::unique_ptr<TVTAnimPlay> Video;
+    // The players CreateMusic made, through which their end notifications are routed.
+    TMusicPlayers MusicPlayers;
 
     FrameHandler OnFrame;
     FrameHandler OnFrameScript;

@@ -13,6 +13,7 @@
 #include "script/Image.h"
 #include "script/Keywords.h"
 #include "script/Params.h"
+#include "script/Anim.h"
 #include "script/Quarn.h"
 #include "script/Sound.h"
 #include "script/Text.h"
@@ -44,11 +45,9 @@ std::unique_ptr<TZQControlObject> TZQControls::Create(const ControlSpec& spec) {
         TVTEngine& engine = Engine2D("CREATETEXT");
         return std::make_unique<TZQText>(quarn_, *engine.Draw, *engine.Font, *s);
     }
-    if (const auto* s = std::get_if<SoundSpec>(&spec)) {
-        // Waves play under the 2D engine only: elsewhere the control has no player.
-        TVTEngine* engine = quarn_.Engine->As2D();
-        return std::make_unique<TZQSound>(quarn_, engine ? engine->Sound.get() : nullptr, *s);
-    }
+    if (const auto* s = std::get_if<SoundSpec>(&spec)) return std::make_unique<TZQSound>(quarn_, *quarn_.Engine, *s);
+    if (const auto* s = std::get_if<AnimSpec>(&spec))
+        return std::make_unique<TZQAnim>(quarn_, Engine2D("CREATEANIM"), *s);
     throw LineError("Control kind not available yet: " + std::string(SpecCommand(spec)));
 }
 
@@ -77,6 +76,16 @@ void TZQControls::Play(TZQEffect& command) {
                 command.Waiting = false;
             }
             break;
+        case kPlayAnim:
+            if (auto* anim = dynamic_cast<TZQAnim*>(control); anim && !command.Active) {
+                anim->Run();
+                command.Started = command.Active = true;
+            }
+            break;
+        case kStopAnim:
+            if (auto* anim = dynamic_cast<TZQAnim*>(control)) anim->Stop();
+            command.Active = false;
+            break;
         case kPlaySound:
             // A second PLAYSOUND of the same record while it is Active does nothing.
             if (auto* sound = dynamic_cast<TZQSound*>(control); sound && !command.Active) {
@@ -104,7 +113,9 @@ void TZQControls::Play(TZQEffect& command) {
 void TZQControls::StepEffect(TZQEffect& command) { quarn::StepEffect(quarn_, command); }
 
 bool TZQControls::BeforePosition(TZQEffect& command, TZQKind, int32_t position) {
-    if (const auto* sound = dynamic_cast<const TZQSound*>(command.Control.get())) return sound->BeforePosition(position);
+    const TZQControlObject* control = command.Control.get();
+    if (const auto* sound = dynamic_cast<const TZQSound*>(control)) return sound->BeforePosition(position);
+    if (const auto* anim = dynamic_cast<const TZQAnim*>(control)) return anim->BeforePosition(position);
     return false;
 }
 

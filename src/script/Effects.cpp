@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "script/Anim.h"
 #include "script/Button.h"
 #include "script/Image.h"
 #include "script/Keywords.h"
@@ -134,6 +135,15 @@ void MoveText(TQuarn& q, TZQEffect& c, TZQText& text) {
     if (x == w.X.Target && y == w.Y.Target) End(c, w);
 }
 
+void MoveAnim(TQuarn& q, TZQEffect& c, TZQAnim& anim) {
+    TZQEffectWork& w = anim.Work;
+    if (!Advance(q, c, w, {{w.X, anim.Left()}, {w.Y, anim.Top()}})) return;
+    const int32_t x = w.X.Rounded(), y = w.Y.Rounded();
+    if (!anim.MoveTo(x, y)) return;  // applied when changed
+    q.Dirty = true;
+    if (x == w.X.Target && y == w.Y.Target) End(c, w);
+}
+
 void ShowMusicPos(TQuarn& q, TZQSound& sound) {
     // The line is redrawn every frame while its section is current; the command never ends.
     q.Engine->RestoreBackground(0, 0, 200, 12);
@@ -165,6 +175,7 @@ void StepEffect(TQuarn& quarn, TZQEffect& c) {
         case kMoveButton: On<TZQButton>(c, [&](TZQButton& b) { MoveButton(q, c, b); }); break;
         case kButtonAlpha: On<TZQButton>(c, [&](TZQButton& b) { ButtonAlpha(q, c, b); }); break;
         case kMoveText: On<TZQText>(c, [&](TZQText& t) { MoveText(q, c, t); }); break;
+        case kMoveAnim: On<TZQAnim>(c, [&](TZQAnim& a) { MoveAnim(q, c, a); }); break;
         case kShowMusicPos: On<TZQSound>(c, [&](TZQSound& s) { ShowMusicPos(q, s); }); break;
         case kShowTimer: ShowTimer(q); break;
         default: break;

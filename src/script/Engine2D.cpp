@@ -7,6 +7,7 @@
 #include "ddraw/Font.h"
 #include "ddraw/Map.h"
 #include "ddraw/Sprite.h"
+#include "media/AnimPlay.h"
 #include "platform/CommandLine.h"
 #include "platform/ProcessExit.h"
 #include "platform/Window.h"
@@ -53,8 +54,7 @@ std::string TZQEngine2D::ReportCaption() const { return Cp1250ToUtf8(engine_->Ca
 
 std::string TZQEngine2D::FailureText() {
     // The first failing part, in the order the engine built them; the sound device only when it
-    // had started and has been lost since. The video player is asked here as soon as the engine
-    // has one.
+    // had started and has been lost since.
     const TVTEngine& e = *engine_;
     std::string text = kUnknownFailure;
     std::string part;
@@ -64,6 +64,8 @@ std::string TZQEngine2D::FailureText() {
         text = part;
     else if (e.SoundAvailable && e.Sound && !e.Sound->Initialized)
         text = e.Sound->ErrorText;
+    else if (e.Video && !e.Video->GetError(part))
+        text = part;
     else if (e.Map && !e.Map->GetError(part))
         text = part;
     engine_->ErrorText = text;

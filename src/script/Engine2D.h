@@ -42,6 +42,9 @@ public:
     void RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) override;
     void ShowStartupText() override;
     void PrepareSection(TZQSection& section) override;
+    std::unique_ptr<TVTMP3> CreateMusic(const std::string& fileName, bool loop) override {
+        return engine_->CreateMusic(fileName, loop);
+    }
     std::string ReportCaption() const override;
     std::string FailureText() override;
 

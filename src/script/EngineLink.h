@@ -9,6 +9,7 @@ namespace quarn {
 
 struct TZQSection;
 class TVTEngine;
+class TVTMP3;
 
 struct EngineSettings {
     bool UseDirect3D = false;
@@ -62,6 +63,9 @@ public:
     virtual void ShowStartupText() = 0;
     // Gives a section what the engine's buttons need (the button list under the 2D engine).
     virtual void PrepareSection(TZQSection& section) = 0;
+    // A music player for a file (script text), in the engine's music list; null when the engine
+    // has no sound output. A file that cannot be played raises MusicError after its message.
+    virtual std::unique_ptr<TVTMP3> CreateMusic(const std::string& fileName, bool loop) = 0;
 
     // The failure report after an exception escaped the frame loop: caption (UTF-8) and text.
     virtual std::string ReportCaption() const = 0;

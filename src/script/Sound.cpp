@@ -1,22 +1,34 @@
 #include "script/Sound.h"
 
+#include "ddraw/Engine.h"
+#include "media/Music.h"
+#include "platform/ProcessExit.h"
 #include "platform/ResolvePath.h"
 #include "platform/Text.h"
-#include "script/Params.h"
+#include "script/EngineLink.h"
 #include "sound/AudioStream.h"
 #include "sound/DirectSound.h"
 
 namespace quarn {
 
-TZQSound::TZQSound(TQuarn& owner, TDirectSound* device, const SoundSpec& spec)
+TZQSound::TZQSound(TQuarn& owner, EngineLink& engine, const SoundSpec& spec)
     : FreeOnStop(spec.ReleaseOnStop), Owner(owner) {
     const std::string name = Cp1250ToUtf8(spec.File);
     if (!FileExists(ResolvePath(name))) return;
     // ".WAV" anywhere in the name takes the wave path, whatever the file really holds.
     IsWave = AsciiUpper(spec.File).find(".WAV") != std::string::npos;
-    if (!IsWave) throw LineError("Control kind not available yet: CREATESOUND (music)");
-    if (!device) return;
-    Wave = device->CreateAudioFileStream(name);
+    if (!IsWave) {
+        try {
+            Music = engine.CreateMusic(spec.File, spec.Looped);
+        } catch (const MusicError& e) {
+            throw ProcessExit(1, e.what());  // shown and logged by the player already
+        }
+        return;
+    }
+    // Waves play under the 2D engine only, on its sound device.
+    TVTEngine* engine2D = engine.As2D();
+    if (!engine2D || !engine2D->Sound) return;
+    Wave = engine2D->Sound->CreateAudioFileStream(name);
     // A player whose ring could not be made (the format was refused) would never play.
     if (Wave && !Wave->HasRing()) Wave.reset();
     if (Wave) Wave->SetLooped(spec.Looped);
@@ -24,19 +36,31 @@ TZQSound::TZQSound(TQuarn& owner, TDirectSound* device, const SoundSpec& spec)
 
 TZQSound::~TZQSound() = default;
 
-bool TZQSound::Busy() const { return Wave && Wave->Playing(); }
+bool TZQSound::Busy() const { return (Music && Music->Playing()) || (Wave && Wave->Playing()); }
 
 void TZQSound::Play() {
     if (Wave) Wave->Play();
+    if (Music) Music->Play();
 }
 
 void TZQSound::Stop() {
-    if (Wave && Wave->Playing()) Wave->Stop();
-    if (FreeOnStop) Wave.reset();
+    if (Wave && Wave->Playing())
+        Wave->Stop();
+    else if (Music && Music->Playing())
+        Music->Stop();
+    if (!FreeOnStop) return;
+    Wave.reset();
+    Music.reset();
 }
 
-bool TZQSound::BeforePosition(int32_t position) const { return Wave && Wave->Position() < position; }
+bool TZQSound::BeforePosition(int32_t position) const {
+    if (Music) return Music->GetPosition() < position;
+    return Wave && Wave->Position() < position;
+}
 
-std::string TZQSound::PositionText() const { return Wave ? std::to_string(Wave->Position()) : std::string(); }
+std::string TZQSound::PositionText() const {
+    if (Music) return std::to_string(Music->GetPosition());
+    return Wave ? std::to_string(Wave->Position()) : std::string();
+}
 
 }  // namespace quarn

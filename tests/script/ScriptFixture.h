@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/Music.h"
 #include "script/EngineLink.h"
 #include "script/Messages.h"
 #include "script/Quarn.h"
@@ -49,6 +50,7 @@ public:
     void RestoreBackground(int32_t, int32_t, int32_t, int32_t) override {}
     void ShowStartupText() override { ++StartupTexts; }
     void PrepareSection(TZQSection&) override {}
+    std::unique_ptr<TVTMP3> CreateMusic(const std::string&, bool) override { return nullptr; }
     std::string ReportCaption() const override { return "Quarn"; }
     std::string FailureText() override { return kUnknownFailure; }
 

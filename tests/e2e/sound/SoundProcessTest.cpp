@@ -156,7 +156,8 @@ TEST(SoundProcess, BrokenAndMissingSoundsAndOutputs) {
         {"no channels", WaveFile(Fmt(1, 0, 44100, 16), Noise(64, 1)), "zero.wav", 0,
          "[DirectSound] Wave format is invalid!"},
         {"ADPCM", WaveFile(Fmt(2, 1, 22050, 4, 256), Noise(512, 1)), "adpcm.wav", 0, "[DirectSound] Createbuffer error!"},
-        {"music", ToBytes("ID3 not really"), "song.mp3", 1, "Control kind not available yet: CREATESOUND (music)"},
+        {"music that does not decode: loading ends, shown once", ToBytes("ID3 not really"), "song.mp3", 1,
+         "(DirectShow) Error during GraphBuilder.RenderFile."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,7 +169,9 @@ TEST(SoundProcess, BrokenAndMissingSoundsAndOutputs) {
         if (*c.message == '\0') {
             EXPECT_EQ(r.Err, "");
         } else {
-            EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+            const size_t at = r.Err.find(c.message);
+            EXPECT_NE(at, std::string::npos) << r.Err;
+            EXPECT_EQ(r.Err.find(c.message, at + 1), std::string::npos) << "shown twice: " << r.Err;
         }
         // A control without a player neither plays nor waits: play ends in its first frame.
         if (c.exitCode == 0) {
