@@ -12,10 +12,12 @@
 #include "script/Engine2D.h"
 #include "script/Image.h"
 #include "script/Keywords.h"
+#include "script/Object3D.h"
 #include "script/Params.h"
 #include "script/Quarn.h"
 #include "script/Sound.h"
 #include "script/Text.h"
+#include "soft3d/Scene.h"
 
 namespace quarn {
 
@@ -49,6 +51,8 @@ std::unique_ptr<TZQControlObject> TZQControls::Create(const ControlSpec& spec) {
         TVTEngine* engine = quarn_.Engine->As2D();
         return std::make_unique<TZQSound>(quarn_, engine ? engine->Sound.get() : nullptr, *s);
     }
+    if (const auto* s = std::get_if<Object3DSpec>(&spec))
+        return std::make_unique<TZQ3DObj>(quarn_, section, *Engine2D("CREATE3DOBJ").Draw, *s);
     throw LineError("Control kind not available yet: " + std::string(SpecCommand(spec)));
 }
 
@@ -93,6 +97,21 @@ void TZQControls::Play(TZQEffect& command) {
             if (auto* text = dynamic_cast<TZQText*>(control)) {
                 std::string params = command.Params;
                 text->Visible = RunFlag(params);
+                quarn_.Dirty = true;
+            }
+            break;
+        case kShow3DObj:
+            if (auto* object = dynamic_cast<TZQ3DObj*>(control)) {
+                object->Show(command.Params);
+                command.Waiting = false;
+                quarn_.Dirty = true;
+            }
+            break;
+        case kSet3DZoom:
+            // A section without 3D objects has no zoom to set.
+            if (TVN3D* scene = quarn_.CurrentSection->Scene.get()) {
+                std::string params = command.Params;
+                scene->Zoom = quarn_.RunInt(params);
                 quarn_.Dirty = true;
             }
             break;
@@ -181,6 +200,7 @@ void TZQControls::ErasePass() {
 void TZQControls::DrawPass() {
     ForShownSections([](TZQSection& s) {
         if (s.Buttons) s.Buttons->Draw();
+        s.SceneRendered = false;
         for (const auto& c : s.Controls)
             if (c->Control) c->Control->Paint();
     });
