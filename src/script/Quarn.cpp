@@ -76,13 +76,13 @@ void TQuarn::LoadPart(const ScriptSource& source) {
 }
 
 void TQuarn::ActivateScenes() {
-    if (!Engine->As2D()) return;
+    if (!Engine->Is2D()) return;
     for (const auto& s : Sections)
         if (s->Scene) s->Scene->Activate(true);
 }
 
 void TQuarn::DeactivateScenes() {
-    if (!Engine->As2D()) return;
+    if (!Engine->Is2D()) return;
     for (const auto& s : Sections)
         if (s->Scene) s->Scene->Deactivate();
 }
