@@ -16,13 +16,16 @@ struct WordCode {
 };
 
 constexpr WordCode kRenderModes[] = {
-    {"WIRED", RenderWired}, {"TEXTMAP", RenderTextMap},   {"SPRTEXTMAP", RenderSprTextMap},
-    {"MULTITEXTMAP", RenderMultiTextMap}, {"PHONG", RenderPhong},
+    {"WIRED", RenderWired},
+    {"TEXTMAP", RenderTextMap},
+    {"SPRTEXTMAP", RenderSprTextMap},
+    {"MULTITEXTMAP", RenderMultiTextMap},
+    {"PHONG", RenderPhong},
 };
 
 constexpr WordCode kMappingModes[] = {
-    {"STOREDUV", 0},   {"NORMALSXY", 1},     {"SPHERE", 2},      {"CILINDER", 3},      {"OBJECTSXY", 4},
-    {"OBJECTSNEGXY", 5}, {"OBJECTSYX", 8}, {"OBJECTSXZ", 12}, {"OBJECTSNEGXZ", 13}, {"OBJECTSZY", 20},
+    {"STOREDUV", 0},      {"NORMALSXY", 1}, {"SPHERE", 2},     {"CILINDER", 3},      {"OBJECTSXY", 4},
+    {"OBJECTSNEGXY", 5},  {"OBJECTSYX", 8}, {"OBJECTSXZ", 12}, {"OBJECTSNEGXZ", 13}, {"OBJECTSZY", 20},
 };
 
 template <size_t N>

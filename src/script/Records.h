@@ -2,8 +2,8 @@
 // The records that loading builds: sections, their commands and controls, and the variables.
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Tracked.h"

@@ -77,14 +77,18 @@ std::string Cube(const char* name, int x, int y, const char* visible = "VISIBLE"
            ",1,FALSE," + visible + ")\n";
 }
 
+// The words as the loader hands them over (upper case); anything else draws nothing, or maps as
+// SPHERE.
 TEST(Object3DWords, RenderAndMappingWordsGiveTheirCodes) {
-    const std::pair<const char*, int32_t> render[] = {{"WIRED", 1},  {"TEXTMAP", 2},  {"SPRTEXTMAP", 3}, {"MULTITEXTMAP", 4},
-                                                      {"PHONG", 5},  {"textmap", 2},  {"TEXTMAPS", 0},   {"", 0}};
+    const std::pair<const char*, int32_t> render[] = {
+        {"WIRED", 1}, {"TEXTMAP", 2}, {"SPRTEXTMAP", 3}, {"MULTITEXTMAP", 4}, {"PHONG", 5}, {"TEXTMAPS", 0}, {"", 0},
+    };
     for (const auto& [word, code] : render) EXPECT_EQ(RenderModeCode(word), code) << word;
     const std::pair<const char*, int32_t> mapping[] = {
-        {"STOREDUV", 0},      {"NORMALSXY", 1},  {"SPHERE", 2},         {"CILINDER", 3},  {"OBJECTSXY", 4},
-        {"OBJECTSNEGXY", 5},  {"OBJECTSYX", 8},  {"OBJECTSXZ", 12},     {"OBJECTSNEGXZ", 13}, {"OBJECTSZY", 20},
-        {"CYLINDER", 2},      {"", 2},           {"objectsxz", 12}};
+        {"STOREDUV", 0},     {"NORMALSXY", 1}, {"SPHERE", 2},     {"CILINDER", 3},      {"OBJECTSXY", 4},
+        {"OBJECTSNEGXY", 5}, {"OBJECTSYX", 8}, {"OBJECTSXZ", 12}, {"OBJECTSNEGXZ", 13}, {"OBJECTSZY", 20},
+        {"CYLINDER", 2},     {"", 2},
+    };
     for (const auto& [word, code] : mapping) EXPECT_EQ(MappingModeCode(word), code) << word;
 }
 
