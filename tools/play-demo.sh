@@ -33,7 +33,7 @@ mkdir -p "$frames"
 ln -s "$demo"/*.qrn "$demo"/*.vtr "$demo"/*.txt "$demo"/*.wav "$frames/"
 cat >"$frames/tour.txt" <<'EOF'
 # frame event
-50 move 134 188
+50 move 134 170
 56 down left
 60 up left
 EOF

@@ -1,6 +1,6 @@
-// quarn-demo-art: paints the pictures of the bundled demo and synthesises its sounds, and writes
-// them as BMP and WAV files into the folder given on the command line. Everything is computed, so
-// the demo needs no binary sources.
+// quarn-demo-art: paints the pictures of the bundled demo, synthesises its sounds and builds its 3D
+// objects, and writes them as BMP, WAV and mesh files into the folder given on the command line.
+// Everything is computed, so the demo needs no binary sources.
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Canvas.h"
+#include "Objects3D.h"
 #include "Sounds.h"
 
 namespace quarn::demoart {
@@ -239,13 +240,15 @@ int WriteAll(const std::filesystem::path& folder) {
     const std::pair<const char*, const char*> buttons[] = {
         {"pictures", "Pictures"}, {"texts", "Texts"}, {"sequence", "Sequence"}, {"sound", "Sound"},
         {"about", "About"},       {"quit", "Quit"},   {"back", "Back"},         {"play", "Play"},
-        {"pause", "Pause"},       {"chime", "Chime"}, {"bell", "Bell"},         {"drum", "Drum"}};
+        {"pause", "Pause"},       {"chime", "Chime"}, {"bell", "Bell"},         {"drum", "Drum"},
+        {"objects", "3D"},        {"zoomin", "Zoom in"}, {"zoomout", "Zoom out"}};
     for (const auto& [name, label] : buttons) {
         write(std::string(name) + "-n.bmp", Button(label, Face::Normal), true);
         write(std::string(name) + "-h.bmp", Button(label, Face::Hover), true);
         write(std::string(name) + "-p.bmp", Button(label, Face::Pressed), true);
     }
     failures += WriteSounds(folder);
+    failures += WriteObjects3D(folder);
     return failures ? 1 : 0;
 }
 

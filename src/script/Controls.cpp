@@ -12,11 +12,13 @@
 #include "script/Engine2D.h"
 #include "script/Image.h"
 #include "script/Keywords.h"
+#include "script/Object3D.h"
 #include "script/Params.h"
 #include "script/Anim.h"
 #include "script/Quarn.h"
 #include "script/Sound.h"
 #include "script/Text.h"
+#include "soft3d/Scene.h"
 
 namespace quarn {
 
@@ -48,6 +50,8 @@ std::unique_ptr<TZQControlObject> TZQControls::Create(const ControlSpec& spec) {
     if (const auto* s = std::get_if<SoundSpec>(&spec)) return std::make_unique<TZQSound>(quarn_, *quarn_.Engine, *s);
     if (const auto* s = std::get_if<AnimSpec>(&spec))
         return std::make_unique<TZQAnim>(quarn_, Engine2D("CREATEANIM"), *s);
+    if (const auto* s = std::get_if<Object3DSpec>(&spec))
+        return std::make_unique<TZQ3DObj>(quarn_, section, *Engine2D("CREATE3DOBJ").Draw, *s);
     throw LineError("Control kind not available yet: " + std::string(SpecCommand(spec)));
 }
 
@@ -102,6 +106,21 @@ void TZQControls::Play(TZQEffect& command) {
             if (auto* text = dynamic_cast<TZQText*>(control)) {
                 std::string params = command.Params;
                 text->Visible = RunFlag(params);
+                quarn_.Dirty = true;
+            }
+            break;
+        case kShow3DObj:
+            if (auto* object = dynamic_cast<TZQ3DObj*>(control)) {
+                object->Show(command.Params);
+                command.Waiting = false;
+                quarn_.Dirty = true;
+            }
+            break;
+        case kSet3DZoom:
+            // A section without 3D objects has no zoom to set.
+            if (TVN3D* scene = quarn_.CurrentSection->Scene.get()) {
+                std::string params = command.Params;
+                scene->Zoom = quarn_.RunInt(params);
                 quarn_.Dirty = true;
             }
             break;
@@ -192,6 +211,7 @@ void TZQControls::ErasePass() {
 void TZQControls::DrawPass() {
     ForShownSections([](TZQSection& s) {
         if (s.Buttons) s.Buttons->Draw();
+        s.SceneRendered = false;
         for (const auto& c : s.Controls)
             if (c->Control) c->Control->Paint();
     });

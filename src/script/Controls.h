@@ -25,7 +25,8 @@ public:
     std::unique_ptr<TZQControlObject> Create(const ControlSpec& spec);
 
     // Commands that act on a control at once (SETIMAGEPOS, SHOWIMAGE, SETIMAGEANIM, SETBUTTON,
-    // SHOWTEXT); commands on a control of another kind do nothing.
+    // SHOWTEXT, SHOW3DOBJ), and SET3DZOOM on the current section's scene; commands on a control of
+    // another kind do nothing.
     void Play(TZQEffect& command);
     // One step of a running effect; keywords that are not effects do nothing.
     void StepEffect(TZQEffect& command);

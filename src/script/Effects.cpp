@@ -1,5 +1,6 @@
 #include "script/Effects.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -7,9 +8,12 @@
 #include "script/Button.h"
 #include "script/Image.h"
 #include "script/Keywords.h"
+#include "script/Object3D.h"
+#include "script/Params.h"
 #include "script/Quarn.h"
 #include "script/Sound.h"
 #include "script/Text.h"
+#include "soft3d/Scene.h"
 
 namespace quarn {
 namespace {
@@ -21,23 +25,25 @@ struct Animated {
 };
 
 // The scheme every linear effect shares. The first call starts the effect (targets and duration
-// read, the control's Busy taken), or waits while another effect holds the control; later calls
-// advance the values by the engine time elapsed since the last step. True when they advanced.
-bool Advance(TQuarn& quarn, TZQEffect& command, TZQEffectWork& work, std::initializer_list<Animated> values) {
+// read, the control's Busy taken), or, when waits is set, waits while another effect holds the
+// control; later calls advance the values by the engine time elapsed since the last step. True
+// when they advanced. work is null for an effect that no control's flag stands behind.
+bool Advance(TQuarn& quarn, TZQEffect& command, TZQEffectWork* work, bool waits, std::initializer_list<Animated> values) {
     const uint32_t now = quarn.Engine->Time();
     if (!command.Started) {
-        if (work.Busy) return false;
+        if (waits && work->Busy) return false;
         command.Started = true;
         command.LastTime = static_cast<int32_t>(now);
-        work.Busy = true;
+        if (work) work->Busy = true;
         std::string params = command.Params;
         for (const Animated& v : values) v.Value.Target = quarn.RunInt(params);
-        work.Duration = static_cast<uint32_t>(quarn.RunInt(params));
+        const auto duration = static_cast<uint32_t>(quarn.RunInt(params));
+        if (work) work->Duration = duration;
         // A duration of 0 would divide by zero: such an effect reaches its target at its first step.
-        const long double duration = work.Duration == 0 ? 1.0L : static_cast<long double>(work.Duration);
+        const long double divisor = duration == 0 ? 1.0L : static_cast<long double>(duration);
         for (const Animated& v : values) {
             v.Value.Cur = v.Present;
-            v.Value.Step = (static_cast<long double>(v.Value.Target) - v.Present) / duration;
+            v.Value.Step = (static_cast<long double>(v.Value.Target) - v.Present) / divisor;
         }
         return false;
     }
@@ -46,6 +52,11 @@ bool Advance(TQuarn& quarn, TZQEffect& command, TZQEffectWork& work, std::initia
     command.LastTime = static_cast<int32_t>(now);
     for (const Animated& v : values) v.Value.Advance(elapsed);
     return true;
+}
+
+// The effects that take turns on their control.
+bool Advance(TQuarn& quarn, TZQEffect& command, TZQEffectWork& work, std::initializer_list<Animated> values) {
+    return Advance(quarn, command, &work, true, values);
 }
 
 void End(TZQEffect& command, TZQEffectWork& work) {
@@ -156,6 +167,82 @@ void ShowTimer(TQuarn& q) {
     q.Engine->SetStatusText(std::to_string(q.Engine->Time()));
 }
 
+void Move3DObj(TQuarn& q, TZQEffect& c, TZQ3DObj& o) {
+    TZQEffectWork& w = o.Work;
+    TObject3DRec& r = o.Object;
+    // Moves run alongside the rotations: they do not wait for the object, though they hold it.
+    if (!Advance(q, c, &w, false, {{w.X, r.ScreenX}, {w.Y, r.ScreenY}})) return;
+    const int32_t x = w.X.Rounded(), y = w.Y.Rounded();
+    if (x == r.ScreenX && y == r.ScreenY) return;  // applied when changed
+    r.ScreenX = x;
+    r.ScreenY = y;
+    q.Dirty = true;
+    if (x == w.X.Target && y == w.Y.Target) End(c, w);
+}
+
+enum class Axis { Alfa, Beta, Gamma };
+
+// ROT3DOBJALFA, ROT3DOBJBETA (which turns the other way) and ROT3DOBJGAMMA: a turn at a steady
+// speed, in hundredths of a degree, that never waits for the object.
+void Rotate(TQuarn& q, TZQEffect& c, TZQ3DObj& o, Axis axis) {
+    TZQRotation& turn = axis == Axis::Alfa ? o.Alfa : axis == Axis::Beta ? o.Beta : o.Gamma;
+    int32_t& angle = axis == Axis::Alfa ? o.Object.Alpha : axis == Axis::Beta ? o.Object.Beta : o.Object.Gamma;
+    constexpr long double kTurn = 36000;
+    const uint32_t now = q.Engine->Time();
+    if (!c.Started) {
+        c.Started = true;
+        c.LastTime = static_cast<int32_t>(now);
+        o.Work.Busy = true;
+        std::string params = c.Params;
+        turn.Target = q.RunInt(params);
+        o.Work.Duration = static_cast<uint32_t>(q.RunInt(params));
+        o.Continuous = RunFlag(params);
+        turn.Cur = angle;
+        // The target does not enter the speed. A duration of 0 turns as one of 1 ms does.
+        const long double duration = o.Work.Duration == 0 ? 1.0L : static_cast<long double>(o.Work.Duration);
+        turn.Speed = (o.Continuous ? kTurn : std::fabs(kTurn - static_cast<long double>(angle))) / duration;
+        return;
+    }
+    const uint32_t elapsed = now - static_cast<uint32_t>(c.LastTime);
+    if (elapsed == 0) return;
+    c.LastTime = static_cast<int32_t>(now);
+    const long double step = static_cast<long double>(elapsed) * turn.Speed;
+    turn.Cur += axis == Axis::Beta ? -step : step;
+    // Back into one turn, where 36000 may stay 36000 (the scene draws it as 0). A step of more
+    // than a turn (a very short duration) is folded whole, so the angle never runs away.
+    if (turn.Cur > kTurn) {
+        turn.Cur = std::fmod(turn.Cur, kTurn);
+        if (turn.Cur == 0) turn.Cur = kTurn;
+    } else if (turn.Cur < 0) {
+        turn.Cur = std::fmod(turn.Cur, kTurn);
+        if (turn.Cur < 0) turn.Cur += kTurn;
+    }
+    const auto rounded = static_cast<int32_t>(std::nearbyint(turn.Cur));
+    if (rounded == angle) return;
+    angle = rounded;
+    q.Dirty = true;
+    bool ends = !o.Continuous && angle == turn.Target;
+    // A turn about the viewing axis also ends once the object is hidden or another of its effects
+    // has ended (and given its Busy flag back).
+    if (axis == Axis::Alfa) ends = ends || !o.Work.Busy || !o.Object.Visible;
+    if (ends) End(c, o.Work);
+}
+
+// ZOOM3D: the zoom of the scene of the section whose command it is; a section without 3D objects
+// has none, and the command does nothing.
+void Zoom3D(TQuarn& q, TZQEffect& c) {
+    TVN3D* scene = q.CurrentSection->Scene.get();
+    if (!scene || !c.Control) return;
+    if (!c.Zoom) c.Zoom.emplace();
+    TZQEffectValue& zoom = *c.Zoom;
+    if (!Advance(q, c, nullptr, false, {{zoom, scene->Zoom}})) return;
+    const int32_t value = zoom.Rounded();
+    if (value == scene->Zoom) return;  // applied when changed
+    scene->Zoom = value;
+    q.Dirty = true;
+    if (zoom.Cur == zoom.Target) c.Active = false;
+}
+
 // Runs effect on the command's control when it is a T; other kinds are left alone.
 template <class T, class F>
 void On(TZQEffect& command, F effect) {
@@ -176,6 +263,11 @@ void StepEffect(TQuarn& quarn, TZQEffect& c) {
         case kButtonAlpha: On<TZQButton>(c, [&](TZQButton& b) { ButtonAlpha(q, c, b); }); break;
         case kMoveText: On<TZQText>(c, [&](TZQText& t) { MoveText(q, c, t); }); break;
         case kMoveAnim: On<TZQAnim>(c, [&](TZQAnim& a) { MoveAnim(q, c, a); }); break;
+        case kMove3DObj: On<TZQ3DObj>(c, [&](TZQ3DObj& o) { Move3DObj(q, c, o); }); break;
+        case kRot3DObjAlfa: On<TZQ3DObj>(c, [&](TZQ3DObj& o) { Rotate(q, c, o, Axis::Alfa); }); break;
+        case kRot3DObjBeta: On<TZQ3DObj>(c, [&](TZQ3DObj& o) { Rotate(q, c, o, Axis::Beta); }); break;
+        case kRot3DObjGamma: On<TZQ3DObj>(c, [&](TZQ3DObj& o) { Rotate(q, c, o, Axis::Gamma); }); break;
+        case kZoom3D: Zoom3D(q, c); break;
         case kShowMusicPos: On<TZQSound>(c, [&](TZQSound& s) { ShowMusicPos(q, s); }); break;
         case kShowTimer: ShowTimer(q); break;
         default: break;

@@ -64,6 +64,11 @@ std::optional<int32_t> ParseScriptInt(std::string_view text) {
     return static_cast<int32_t>(negative ? 0u - bits : bits);
 }
 
+int32_t ConvertScriptInt(std::string_view text) {
+    if (auto v = ParseScriptInt(text)) return *v;
+    throw ConversionError("'" + Cp1250ToUtf8(text) + "' is not a valid integer value");
+}
+
 std::optional<double> ParseScriptFloat(std::string_view text) {
     const std::string t = TrimScript(text);
     std::string_view s = t;

@@ -21,6 +21,13 @@ std::string TrimScript(std::string_view text);
 // The integer conversion of script numbers: optional blanks and sign, then decimal digits or
 // hexadecimal digits after "$", "X" or "0X". Hexadecimal takes the whole 32 bits ($FFFFFFFF is -1).
 std::optional<int32_t> ParseScriptInt(std::string_view text);
+// The integer conversion that raises: a text that does not convert throws ConversionError, which
+// ends play through the failure report.
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+int32_t ConvertScriptInt(std::string_view text);
 // Decimals written with "." whatever the locale: sign, digits, fraction, exponent.
 std::optional<double> ParseScriptFloat(std::string_view text);
 

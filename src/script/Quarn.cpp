@@ -4,6 +4,7 @@
 #include "script/Loader.h"
 #include "script/PackagedScript.h"
 #include "script/Params.h"
+#include "soft3d/Scene.h"
 
 namespace quarn {
 
@@ -74,7 +75,25 @@ void TQuarn::LoadPart(const ScriptSource& source) {
         loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, messages_));
 }
 
+void TQuarn::ActivateScenes() {
+    if (!Engine->Is2D()) return;
+    for (const auto& s : Sections)
+        if (s->Scene) s->Scene->Activate(true);
+}
+
+void TQuarn::DeactivateScenes() {
+    if (!Engine->Is2D()) return;
+    for (const auto& s : Sections)
+        if (s->Scene) s->Scene->Deactivate();
+}
+
 void TQuarn::PlayPart() {
+    // The scenes are deactivated however play ends, before the sections are freed.
+    struct ActiveScenes {
+        explicit ActiveScenes(TQuarn& q) : Quarn(q) { Quarn.ActivateScenes(); }
+        ~ActiveScenes() { Quarn.DeactivateScenes(); }
+        TQuarn& Quarn;
+    } scenes(*this);
     HasAnimatedImage = Controls.HasAnimatedImage(*CurrentSection);
     Engine->RunFrameLoop();
 }

@@ -34,6 +34,10 @@ public:
 
     void CreateMainSection();
     void FreeSections();
+    // Under the 2D engine, the 3D scene of every section that has one is activated with a z-buffer
+    // for the play of a part, and deactivated after it.
+    void ActivateScenes();
+    void DeactivateScenes();
     TZQSection& MainSection() const { return *Sections.front(); }
 
     // The one place where the engine in use is brought up: for the script's engine line, for a

@@ -2,12 +2,16 @@
 // The records that loading builds: sections, their commands and controls, and the variables.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Tracked.h"
+#include "script/EffectWork.h"
 
 namespace quarn {
+
+class TVN3D;
 
 // Kinds of control records.
 enum class TZQKind : uint8_t { None = 0, Image = 1, Button = 2, Text = 3, Animation = 4, Sound = 5, Object3D = 6 };
@@ -62,6 +66,8 @@ struct TZQEffect {
     bool Waiting = false;
     bool Active = false;
     bool Started = false;
+    // ZOOM3D: the zoom's work values, made when the command first starts and kept with it.
+    std::optional<TZQEffectValue> Zoom;
 };
 
 struct TZQSection {
@@ -75,11 +81,17 @@ struct TZQSection {
     uint32_t ClearColour = 0;
     TZQSection* Caller = nullptr;
     bool ShowCallerControls = false;
+    // The software 3D scene of the section's 3D objects, made by its first CREATE3DOBJ; and whether
+    // the draw pass under way has rendered it (the first visible 3D object renders them all).
+    std::unique_ptr<TVN3D> Scene;
+    bool SceneRendered = false;
 
-    // Frees the controls last first, so later controls never outlive what they were built on.
-    ~TZQSection() {
-        while (!Controls.empty()) Controls.pop_back();
-    }
+    TZQSection();
+    // Frees the controls last first, so later controls never outlive what they were built on; the
+    // scene, whose objects the 3D controls refer to, goes after them.
+    ~TZQSection();
+    TZQSection(const TZQSection&) = delete;
+    TZQSection& operator=(const TZQSection&) = delete;
 };
 
 struct TZQVariable {

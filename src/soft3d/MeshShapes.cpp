@@ -65,4 +65,26 @@ TMeshData MakeSphere(int32_t radius, int32_t slices, int32_t stacks) {
     return mesh;
 }
 
+TMeshData MakeCylinder(int32_t radius, int32_t halfDepth, int32_t slices) {
+    TMeshData mesh;
+    constexpr double pi = std::numbers::pi;
+    mesh.Vertices.push_back({0, 0, -halfDepth});
+    mesh.Vertices.push_back({0, 0, halfDepth});
+    for (const int32_t z : {-halfDepth, halfDepth})
+        for (int32_t j = 0; j < slices; ++j) {
+            const double phi = 2 * pi * j / slices;
+            mesh.Vertices.push_back({int32_t(std::lround(radius * std::cos(phi))), int32_t(std::lround(radius * std::sin(phi))), z});
+        }
+    const auto front = [slices](int32_t j) { return 3 + j % slices; };
+    const auto back = [slices](int32_t j) { return 3 + slices + j % slices; };
+    for (int32_t j = 0; j < slices; ++j) {
+        mesh.Faces.push_back({1, front(j), front(j + 1)});
+        mesh.Faces.push_back({2, back(j + 1), back(j)});
+        mesh.Faces.push_back({front(j), back(j), back(j + 1)});
+        mesh.Faces.push_back({front(j), back(j + 1), front(j + 1)});
+    }
+    OrientOutward(mesh);
+    return mesh;
+}
+
 }  // namespace quarn::soft3d

@@ -69,12 +69,13 @@ TEST_F(LoaderTest, LoadErrorsNameTheirLine) {
     for (const auto& c : cases) EXPECT_EQ(Check(c.script), c.message) << c.script;
 }
 
-TEST_F(LoaderTest, CreatingAControlOfAKindNotYetBuiltStopsLoading) {
+TEST_F(LoaderTest, CreatingAControlTheEngineCannotShowStopsLoading) {
     const std::pair<const char*, const char*> cases[] = {
         {"CREATEANIM(V,A.MPG,0,0,10,10,TRUE,FALSE)", "Control kind not available on this engine: CREATEANIM Sor:2"},
-        {"CREATE3DOBJ(O,,M.3D,T1,T2,WIRED,SPHERE,1,2,1.5,TRUE,TRUE)", "Control kind not available yet: CREATE3DOBJ Sor:2"},
-        // The test engine has no 2D engine to draw pictures with.
+        // The test engine has no 2D engine to draw pictures, videos and 3D objects with.
         {"CREATEIMAGE(I,,A.BMP,1,2,TRUE,TRUE,FALSE)", "Control kind not available on this engine: CREATEIMAGE Sor:2"},
+        {"CREATE3DOBJ(O,,M.3D,T1,T2,WIRED,SPHERE,1,2,1.5,TRUE,TRUE)",
+         "Control kind not available on this engine: CREATE3DOBJ Sor:2"},
     };
     for (const auto& [line, message] : cases) EXPECT_EQ(Check(std::string("\n") + line + "\n"), message);
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -82,6 +84,30 @@ TMeshData Fan(int n, std::mt19937& rng) {
     m.Faces.push_back({2, 2, 3});
     m.Vertices.push_back({5, 5, 5});
     return m;
+}
+
+// The shapes are closed (every edge is run once each way by two faces) and every face's normal
+// points away from the centre.
+TEST(MeshShapes, ClosedAndFacingOutwards) {
+    for (const TMeshData& m : {MakeCube(30), MakeSphere(80, 14, 9), MakeCylinder(90, 12, 20)}) {
+        std::map<std::pair<int32_t, int32_t>, int> edges;
+        for (const TFaceIndices& f : m.Faces) {
+            const int32_t corner[] = {f.A, f.B, f.C};
+            for (int k = 0; k < 3; ++k) ++edges[{corner[k], corner[(k + 1) % 3]}];
+            const TVec3 &a = m.Vertices[size_t(f.A - 1)], &b = m.Vertices[size_t(f.B - 1)], &c = m.Vertices[size_t(f.C - 1)];
+            const int64_t ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z, vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
+            const int64_t n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+            EXPECT_GT(n[0] * (a.X + b.X + c.X) + n[1] * (a.Y + b.Y + c.Y) + n[2] * (a.Z + b.Z + c.Z), 0);
+        }
+        for (const auto& [edge, count] : edges) {
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ(edges.count({edge.second, edge.first}), 1u);
+        }
+    }
+    const TMeshData coin = MakeCylinder(90, 12, 20);
+    EXPECT_EQ(coin.Vertices.size(), 42u);
+    EXPECT_EQ(coin.Faces.size(), 80u);
+    EXPECT_EQ(coin.Vertices[2], (TVec3{90, 0, -12}));
 }
 
 TEST(MeshNormals, AverageOfTheFirstHundredFaceSlotsAsTheFormulaGives) {

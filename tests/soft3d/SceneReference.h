@@ -18,6 +18,33 @@ using Vec3 = std::array<int64_t, 3>;
 
 inline int32_t Nearest(double v) { return int32_t(std::nearbyint(v)); }
 
+// w x h blue-green-red bytes, top row first: a colour pattern with black texels scattered in it.
+inline std::vector<uint8_t> RefPatternBgr(int w, int h, int seed) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            const bool black = (x * 3 + y * 5 + seed) % 11 == 0;
+            p[0] = black ? 0 : uint8_t(x * 7 + seed * 40 + 8);
+            p[1] = black ? 0 : uint8_t(y * 5 + x + 8);
+            p[2] = black ? 0 : uint8_t((x ^ y) * 3 + seed + 8);
+        }
+    return rgb;
+}
+
+// The texture block such a picture should give at 15 or 16 bits: its top-left 256 x 256 texels in
+// a zeroed block of 256 x 256 (and spare texels after it, which nothing reads).
+inline std::vector<uint16_t> RefTextureBlock(const std::vector<uint8_t>& bgr, int w, int h, int bits) {
+    std::vector<uint16_t> t(256 * 256 + 8, 0);
+    for (int y = 0; y < std::min(h, 256); ++y)
+        for (int x = 0; x < std::min(w, 256); ++x) {
+            const uint8_t* p = &bgr[(size_t(y) * w + x) * 3];
+            t[size_t(y) * 256 + x] = bits == 15 ? uint16_t((p[2] >> 3) << 10 | (p[1] >> 3) << 5 | p[0] >> 3)
+                                                : uint16_t((p[2] >> 3) << 11 | (p[1] >> 2) << 5 | p[0] >> 3);
+        }
+    return t;
+}
+
 // Normals the long way: for each vertex, walk all faces; up to 100 float slots, the 100th
 // overwritten from then on; the rounded average of the filled slots.
 inline std::vector<Vec3> RefNormals(const std::vector<Vec3>& p, const std::vector<Vec3>& faces) {

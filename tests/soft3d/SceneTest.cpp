@@ -31,33 +31,6 @@ using test::ReadBytes;
 using test::WriteBytes;
 using Texture = std::vector<uint16_t>;
 
-// w x h blue-green-red bytes, top row first: a colour pattern with black texels scattered in it.
-std::vector<uint8_t> PatternBgr(int w, int h, int seed) {
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
-            const bool black = (x * 3 + y * 5 + seed) % 11 == 0;
-            p[0] = black ? 0 : uint8_t(x * 7 + seed * 40 + 8);
-            p[1] = black ? 0 : uint8_t(y * 5 + x + 8);
-            p[2] = black ? 0 : uint8_t((x ^ y) * 3 + seed + 8);
-        }
-    return rgb;
-}
-
-// The texture block a picture should give: its top-left 256 x 256 texels in a zeroed block.
-Texture ExpectedBlock(const std::vector<uint8_t>& bgr, int w, int h, int bits) {
-    Texture t(soft3d::kTextureTexels + soft3d::kTexturePadding, 0);
-    for (int y = 0; y < std::min(h, 256); ++y)
-        for (int x = 0; x < std::min(w, 256); ++x) {
-            const uint8_t* p = &bgr[(size_t(y) * w + x) * 3];
-            t[size_t(y) * 256 + x] = bits == 15 ? uint16_t((p[2] >> 3) << 10 | (p[1] >> 3) << 5 | p[0] >> 3)
-                                                : uint16_t((p[2] >> 3) << 11 | (p[1] >> 2) << 5 | p[0] >> 3);
-        }
-    return t;
-}
-
-
 std::vector<test::Vec3> RefVertices(const TMeshData& m) {
     std::vector<test::Vec3> v;
     for (const auto& p : m.Vertices) v.push_back({p.X, p.Y, p.Z});
@@ -97,9 +70,9 @@ struct Stage {
     }
     // A BMP texture file; its expected block.
     const uint16_t* Picture(const std::string& name, int w, int h, int seed) {
-        const auto bgr = PatternBgr(w, h, seed);
+        const auto bgr = test::RefPatternBgr(w, h, seed);
         WriteBmp24(name, w, h, bgr.data());
-        Blocks.push_back(ExpectedBlock(bgr, w, h, Bits));
+        Blocks.push_back(test::RefTextureBlock(bgr, w, h, Bits));
         return Blocks.back().data();
     }
     TObject3DRec* Add(const std::string& meshName, const TMeshData& mesh, test::RefObject ref, const std::string& t1 = "t1.bmp",
@@ -478,7 +451,7 @@ TEST(Scene, FramesOfOtherDepthsAreNotDrawnInto) {
 TEST(Scene, ExtremeValuesStayInsideTheFrameAndAreDetermined) {
     test::TempDir dir;
     WriteBytes("globe.3d", soft3d::EncodeMesh(soft3d::MakeSphere(32000, 8, 5)));
-    const auto bgr = PatternBgr(256, 256, 9);
+    const auto bgr = test::RefPatternBgr(256, 256, 9);
     WriteBmp24("t.bmp", 256, 256, bgr.data());
     const double nan = std::nan("");
     const double scales[] = {1, 0, -1, 1e-30, 1e30, -1e30, nan, 65536.5};

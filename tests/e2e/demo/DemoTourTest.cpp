@@ -48,8 +48,9 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
         if (entry.is_regular_file() && entry.path().extension() != ".cmake" && entry.path().has_extension())
             std::filesystem::create_symlink(entry.path(), entry.path().filename());
 
-    // Menu buttons are 180 x 44 at x 44 once they have slid in, 48 apart from y 150; Back at
-    // (436, 420), OK at (365, 394). In the sound section, Play and Chime are clicked first.
+    // Menu buttons are 180 x 44 at x 44 once they have slid in, 46 apart from y 148; Back at
+    // (436, 420), OK at (365, 394). In the sound section, Play and Chime are clicked first; in the
+    // 3D section, Zoom in and then Zoom out, which takes its place at (44, 420).
     struct Click {
         int x, y, at;
     };
@@ -59,11 +60,12 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
         std::vector<Click> inside;
         Click back;
     } const visits[] = {
-        {"PICTURES", {134, 172, 45}, {}, {526, 442, 130}},
-        {"TEXTS", {134, 220, 150}, {}, {526, 442, 230}},
-        {"SEQUENCE", {134, 268, 250}, {}, {526, 442, 430}},
-        {"SOUND", {134, 316, 450}, {{134, 152, 480}, {134, 272, 500}}, {526, 442, 540}},
-        {"ABOUT", {134, 364, 570}, {}, {455, 416, 640}},
+        {"PICTURES", {134, 170, 45}, {}, {526, 442, 130}},
+        {"TEXTS", {134, 216, 150}, {}, {526, 442, 230}},
+        {"SEQUENCE", {134, 262, 250}, {}, {526, 442, 430}},
+        {"SOUND", {134, 308, 450}, {{134, 152, 480}, {134, 272, 500}}, {526, 442, 540}},
+        {"OBJECTS3D", {134, 354, 570}, {{134, 442, 600}, {134, 442, 660}}, {526, 442, 720}},
+        {"ABOUT", {134, 400, 750}, {}, {455, 416, 820}},
     };
     std::ofstream input("tour.txt");
     auto click = [&](const Click& c) {
@@ -76,7 +78,7 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
         for (const Click& c : v.inside) click(c);
         click(v.back);
     }
-    click({134, 412, 660});  // Quit
+    click({134, 446, 840});  // Quit
     input.close();
 
     const int limit = 1000;
@@ -87,7 +89,7 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
     EXPECT_EQ(run.Err, "");
 
     // Quit, not the frame limit, ended the show: its goodbye lasts about two seconds.
-    EXPECT_TRUE(std::filesystem::exists(FrameName(680)));
+    EXPECT_TRUE(std::filesystem::exists(FrameName(860)));
     EXPECT_FALSE(std::filesystem::exists(FrameName(limit)));
 
     const int menu = 44;
@@ -97,6 +99,15 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
         EXPECT_GT(Difference(menu, v.in.at + 25), 0.05) << v.section;
         EXPECT_LT(Difference(menu, v.back.at + 12), 0.02) << v.section;
     }
+
+    // The coin turns at the middle of the 3D section; its rim reaches up to (320, 140) only while
+    // the scene is zoomed in, between the two clicks.
+    const auto coinAtTop = [](int frame) { return test::PixelAt(test::ReadFrame(FrameName(frame)), 320, 140).R > 120; };
+    EXPECT_FALSE(coinAtTop(595));
+    EXPECT_TRUE(coinAtTop(630));
+    EXPECT_TRUE(coinAtTop(655));
+    EXPECT_FALSE(coinAtTop(690));
+    EXPECT_GT(Difference(620, 621), 0.001);  // it turns
 
     // The chord sounds under the menu, rests in the sound section until Play starts the melody,
     // and comes back with the menu.
