@@ -240,7 +240,7 @@ int WriteAll(const std::filesystem::path& folder) {
     const std::pair<const char*, const char*> buttons[] = {
         {"pictures", "Pictures"}, {"texts", "Texts"}, {"sequence", "Sequence"}, {"sound", "Sound"},
         {"about", "About"},       {"quit", "Quit"},   {"back", "Back"},         {"play", "Play"},
-        {"pause", "Pause"},       {"chime", "Chime"}, {"bell", "Bell"},         {"drum", "Drum"},
+        {"pause", "Pause"},       {"video", "Video"},       {"chime", "Chime"}, {"bell", "Bell"},         {"drum", "Drum"},
         {"objects", "3D"},        {"zoomin", "Zoom in"}, {"zoomout", "Zoom out"}};
     for (const auto& [name, label] : buttons) {
         write(std::string(name) + "-n.bmp", Button(label, Face::Normal), true);

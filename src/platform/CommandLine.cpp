@@ -25,8 +25,9 @@ bool ParseFrames(const std::string& text, uint32_t& out) {
 std::string UsageText() {
     return "usage: quarn [options] [SCRIPT] [WINDOWED] [DEFAULTREFRESHRATE] [DEFAULTINTERVAL]\n"
            "\n"
-           "Plays a presentation script (.qrn). Without SCRIPT, plays NAME.qrn from the package NAME.vtr\n"
-           "in the current directory, where NAME is the name the player was started as.\n"
+           "Plays a presentation script (.qrn): pictures, texts, buttons, sounds, music, videos and 3D\n"
+           "objects. Without SCRIPT, plays NAME.qrn from the package NAME.vtr in the current directory,\n"
+           "where NAME is the name the player was started as.\n"
            "\n"
            "options:\n"
            "  --headless        no window and no sound card; message boxes go to standard error\n"

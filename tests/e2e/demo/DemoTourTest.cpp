@@ -49,7 +49,8 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
             std::filesystem::create_symlink(entry.path(), entry.path().filename());
 
     // Menu buttons are 180 x 44 at x 44 once they have slid in, 46 apart from y 148; Back at
-    // (436, 420), OK at (365, 394). In the sound section, Play and Chime are clicked first; in the
+    // (436, 420), OK at (365, 394). In the pictures section, Video at (236, 420) opens the video
+    // and its Back returns; in the sound section, Play and Chime are clicked first; in the
     // 3D section, Zoom in and then Zoom out, which takes its place at (44, 420).
     struct Click {
         int x, y, at;
@@ -60,7 +61,7 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
         std::vector<Click> inside;
         Click back;
     } const visits[] = {
-        {"PICTURES", {134, 170, 45}, {}, {526, 442, 130}},
+        {"PICTURES", {134, 170, 45}, {{326, 442, 80}, {526, 442, 110}}, {526, 442, 130}},
         {"TEXTS", {134, 216, 150}, {}, {526, 442, 230}},
         {"SEQUENCE", {134, 262, 250}, {}, {526, 442, 430}},
         {"SOUND", {134, 308, 450}, {{134, 152, 480}, {134, 272, 500}}, {526, 442, 540}},
@@ -109,10 +110,11 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
     EXPECT_FALSE(coinAtTop(690));
     EXPECT_GT(Difference(620, 621), 0.001);  // it turns
 
-    // The chord sounds under the menu, rests in the sound section until Play starts the melody,
-    // and comes back with the menu.
+    // The music (the chord) sounds under the menu, gives way to the video's sound track, rests in
+    // the sound section until Play starts the melody, and comes back with the menu.
     const test::Bytes wav = test::ReadBytes("tour.wav");
     EXPECT_GT(Peak(wav, 10, 40), 500);
+    EXPECT_GT(Peak(wav, 85, 105), 5000);  // the video's own sound track
     EXPECT_EQ(Peak(wav, 460, 480), 0);
     EXPECT_GT(Peak(wav, 485, 535), 5000);
     EXPECT_GT(Peak(wav, 560, 600), 500);
