@@ -188,23 +188,8 @@ AudioDecoder::~AudioDecoder() = default;
 
 std::unique_ptr<AudioDecoder> AudioDecoder::Open(std::unique_ptr<MediaInput> input, int stream, int& code) {
     auto impl = std::make_unique<Impl>();
-    AVStream* st = input->impl().format->streams[stream];
-    const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
-    if (!decoder) {
-        code = AVERROR_DECODER_NOT_FOUND;
-        return nullptr;
-    }
-    impl->codec.reset(avcodec_alloc_context3(decoder));
-    if (!impl->codec) {
-        code = AVERROR(ENOMEM);
-        return nullptr;
-    }
-    code = avcodec_parameters_to_context(impl->codec.get(), st->codecpar);
-    if (code >= 0) {
-        impl->codec->pkt_timebase = st->time_base;
-        code = avcodec_open2(impl->codec.get(), decoder, nullptr);
-    }
-    if (code < 0) return nullptr;
+    impl->codec = OpenStreamDecoder(input->impl().format->streams[stream], 0, code);
+    if (!impl->codec) return nullptr;
     input->impl().KeepOnly(stream);
     impl->input = std::move(input);
     impl->stream = stream;

@@ -32,6 +32,10 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 FramePtr NewFrame();
 PacketPtr NewPacket();
 
+// A decoder for the stream, opened with the stream's parameters and time base; maxPixels limits
+// a picture's size (0: no limit). Null with code set (an FFmpeg error code) when it cannot be had.
+CodecContextPtr OpenStreamDecoder(const AVStream* stream, int64_t maxPixels, int& code);
+
 // 100-ns units from a stream's time base, and back.
 int64_t ToMediaTime(int64_t ts, AVRational timeBase);
 int64_t FromMediaTime(int64_t time, AVRational timeBase);

@@ -223,4 +223,25 @@ void MediaInput::VideoSize(int stream, int& width, int& height) const {
     height = p->height;
 }
 
+CodecContextPtr OpenStreamDecoder(const AVStream* stream, int64_t maxPixels, int& code) {
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder) {
+        code = AVERROR_DECODER_NOT_FOUND;
+        return nullptr;
+    }
+    CodecContextPtr codec(avcodec_alloc_context3(decoder));
+    if (!codec) {
+        code = AVERROR(ENOMEM);
+        return nullptr;
+    }
+    code = avcodec_parameters_to_context(codec.get(), stream->codecpar);
+    if (code >= 0) {
+        codec->pkt_timebase = stream->time_base;
+        if (maxPixels > 0) codec->max_pixels = maxPixels;
+        code = avcodec_open2(codec.get(), decoder, nullptr);
+    }
+    if (code < 0) return nullptr;
+    return codec;
+}
+
 }  // namespace quarn
