@@ -64,6 +64,27 @@ void End(TZQEffect& command, TZQEffectWork& work) {
     command.Active = false;
 }
 
+// The move effects' last step: the rounded position is applied when it differs from where the
+// control stands (place(x, y) moves it and returns whether it moved), and the effect ends once the
+// control stands on its target.
+template <class Place>
+void PlaceStep(TQuarn& q, TZQEffect& c, TZQEffectWork& w, Place place) {
+    const int32_t x = w.X.Rounded(), y = w.Y.Rounded();
+    if (!place(x, y)) return;
+    q.Dirty = true;
+    if (x == w.X.Target && y == w.Y.Target) End(c, w);
+}
+
+// place for a control whose position is a pair of fields.
+auto MoveFields(int32_t& fx, int32_t& fy) {
+    return [&fx, &fy](int32_t x, int32_t y) {
+        if (x == fx && y == fy) return false;
+        fx = x;
+        fy = y;
+        return true;
+    };
+}
+
 void ImageAlpha(TQuarn& q, TZQEffect& c, TZQImage& image) {
     TZQEffectWork& w = image.Work;
     if (!Advance(q, c, w, {{w.Alpha, image.Alpha()}})) return;
@@ -76,9 +97,7 @@ void ImageAlpha(TQuarn& q, TZQEffect& c, TZQImage& image) {
 void MoveImage(TQuarn& q, TZQEffect& c, TZQImage& image) {
     TZQEffectWork& w = image.Work;
     if (!Advance(q, c, w, {{w.X, image.X()}, {w.Y, image.Y()}})) return;
-    if (!image.MoveTo(w.X.Rounded(), w.Y.Rounded())) return;  // applied when changed
-    q.Dirty = true;
-    if (image.X() == w.X.Target && image.Y() == w.Y.Target) End(c, w);
+    PlaceStep(q, c, w, [&image](int32_t x, int32_t y) { return image.MoveTo(x, y); });
 }
 
 void MoveImageAlpha(TQuarn& q, TZQEffect& c, TZQImage& image) {
@@ -111,12 +130,12 @@ void MoveButton(TQuarn& q, TZQEffect& c, TZQButton& button) {
     if (!button.Button) return;
     TVTButton& b = *button.Button;
     if (!Advance(q, c, w, {{w.X, b.GetX()}, {w.Y, b.GetY()}})) return;
-    const int32_t x = w.X.Rounded(), y = w.Y.Rounded();
-    if (x == b.GetX() && y == b.GetY()) return;  // applied when changed
-    b.SetX(x);
-    b.SetY(y);
-    q.Dirty = true;
-    if (x == w.X.Target && y == w.Y.Target) End(c, w);
+    PlaceStep(q, c, w, [&b](int32_t x, int32_t y) {
+        if (x == b.GetX() && y == b.GetY()) return false;
+        b.SetX(x);
+        b.SetY(y);
+        return true;
+    });
 }
 
 void ButtonAlpha(TQuarn& q, TZQEffect& c, TZQButton& button) {
@@ -138,21 +157,13 @@ void ButtonAlpha(TQuarn& q, TZQEffect& c, TZQButton& button) {
 void MoveText(TQuarn& q, TZQEffect& c, TZQText& text) {
     TZQEffectWork& w = text.Work;
     if (!Advance(q, c, w, {{w.X, text.X}, {w.Y, text.Y}})) return;
-    const int32_t x = w.X.Rounded(), y = w.Y.Rounded();
-    if (x == text.X && y == text.Y) return;  // applied when changed
-    text.X = x;
-    text.Y = y;
-    q.Dirty = true;
-    if (x == w.X.Target && y == w.Y.Target) End(c, w);
+    PlaceStep(q, c, w, MoveFields(text.X, text.Y));
 }
 
 void MoveAnim(TQuarn& q, TZQEffect& c, TZQAnim& anim) {
     TZQEffectWork& w = anim.Work;
     if (!Advance(q, c, w, {{w.X, anim.Left()}, {w.Y, anim.Top()}})) return;
-    const int32_t x = w.X.Rounded(), y = w.Y.Rounded();
-    if (!anim.MoveTo(x, y)) return;  // applied when changed
-    q.Dirty = true;
-    if (x == w.X.Target && y == w.Y.Target) End(c, w);
+    PlaceStep(q, c, w, [&anim](int32_t x, int32_t y) { return anim.MoveTo(x, y); });
 }
 
 void ShowMusicPos(TQuarn& q, TZQSound& sound) {
@@ -172,12 +183,7 @@ void Move3DObj(TQuarn& q, TZQEffect& c, TZQ3DObj& o) {
     TObject3DRec& r = o.Object;
     // Moves run alongside the rotations: they do not wait for the object, though they hold it.
     if (!Advance(q, c, &w, false, {{w.X, r.ScreenX}, {w.Y, r.ScreenY}})) return;
-    const int32_t x = w.X.Rounded(), y = w.Y.Rounded();
-    if (x == r.ScreenX && y == r.ScreenY) return;  // applied when changed
-    r.ScreenX = x;
-    r.ScreenY = y;
-    q.Dirty = true;
-    if (x == w.X.Target && y == w.Y.Target) End(c, w);
+    PlaceStep(q, c, w, MoveFields(r.ScreenX, r.ScreenY));
 }
 
 enum class Axis { Alfa, Beta, Gamma };
