@@ -45,6 +45,7 @@ private:
     struct OpenFile {
         std::string Identity;  // canonical path, to refuse circular inclusion
         int32_t Line = 0;
+        std::string Name;  // as opened
     };
 
     // onResumePath: the file lies on the path where the previous part ended (see TQuarn::ResumePath).
@@ -53,6 +54,8 @@ private:
     // Trimmed, comment-free line or empty when the line is to be skipped.
     static std::string Significant(std::string_view line);
     void ParseCommand(const std::string& line);
+    // A fault that stops loading; with a listener, it is handed over and loading goes on.
+    void Fault(const std::string& message, int32_t number);
     void MarkEndOfPart();
     void PartEnded(int32_t mainLines);
 
