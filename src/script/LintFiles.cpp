@@ -49,13 +49,14 @@ struct FileRef {
     std::string Name;  // Windows-1250
 };
 
-void AddControlFiles(const LintControl& c, std::vector<FileRef>& refs) {
+void AddControlFiles(const LintControl& c, bool accelerated, std::vector<FileRef>& refs) {
     auto add = [&](Media m, const std::string& package, const std::string& name) {
         refs.push_back({c.Place, m, package, name});
     };
     if (c.Refused) return;  // play stops at the line before any file is opened
     if (const auto* s = std::get_if<BackgroundSpec>(&c.Spec)) add(Media::Picture, s->Package, s->Image);
-    if (const auto* s = std::get_if<ImageSpec>(&c.Spec)) add(Media::Picture, s->Package, s->Image);
+    // The accelerated engine reads no packages: an image's picture is always the file of its name.
+    if (const auto* s = std::get_if<ImageSpec>(&c.Spec)) add(Media::Picture, accelerated ? "" : s->Package, s->Image);
     if (const auto* s = std::get_if<ButtonSpec>(&c.Spec)) {
         add(Media::Picture, s->Package, s->NormalImage);
         // The hover and pressed pictures may be left out.
@@ -80,7 +81,7 @@ std::vector<FileRef> FileReferences(const LintModel& model) {
     if (model.Engine && !model.Engine->Settings.FontPackage.empty())
         refs.push_back({model.Engine->Place, Media::FontPackage, {}, model.Engine->Settings.FontPackage});
     for (const LintPart& part : model.Parts) {
-        for (const LintControl& c : part.Controls) AddControlFiles(c, refs);
+        for (const LintControl& c : part.Controls) AddControlFiles(c, model.Accelerated(), refs);
         for (const LintSection& s : part.Sections)
             for (const LintCommand& c : s.Commands)
                 if (c.Code == kLoadBackground)
@@ -179,7 +180,7 @@ private:
 
     std::string NotFound(const FileRef& ref, const std::string& name) const {
         std::string text = std::string(RulesOf(ref.What).Noun) + " not found: " + Shown(name);
-        if (!name.empty() && name.front() == '"') text += " (a quoted name keeps its quotes, which no file name has)";
+        if (!name.empty() && name.front() == '"') text += " (a quoted name keeps its quotes)";
         return text;
     }
 

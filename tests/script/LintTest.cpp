@@ -189,17 +189,20 @@ TEST_F(LintTest, ControlsOfTheWrongKindNeverShownOrWaitedForEndlessly) {
 
 TEST_F(LintTest, CreationLinesTheAcceleratedEngineRefuses) {
     Expect({
-            {"CREATEENGINE(USED3D,640,480,Q,,NOFLIP,NOCAPTURE)\nCREATEIMAGE(I,,good.bmp,0,0,SPRITE,VISIBLE,MUSTCLEAR)\n"
+            // Images and sounds pass; an image's picture is the file of its name, whatever package
+            // the line names.
+            {"CREATEENGINE(USED3D,640,480,Q,,NOFLIP,NOCAPTURE)\nCREATEIMAGE(I,p.vtr,good.bmp,0,0,SPRITE,VISIBLE,MUSTCLEAR)\n"
              "CREATESOUND(S,noise.mp3,FALSE,FALSE)\nCREATEBACKGROUND(,gone.bmp)\n"
              "CREATEBUTTON(B,,gone.bmp,,,0,0,255,INVISIBLE,ENABLED,NOWHERE)\nCREATETEXT(T,\"x\",0,0,9,9,A)\n"
              "CREATEANIM(V,gone.avi,0,0,0,0,FALSE,FALSE)\nCREATE3DOBJ(O,,gone.3d,,,WIRED,SPHERE,0,0,1,TRUE,VISIBLE)\n"
-             "MOVEBUTTON(B,0,0,10)\n",
+             "MOVEBUTTON(B,0,0,10)\nCREATEIMAGE(J,p.vtr,pic.bmp,0,0,SPRITE,VISIBLE,MUSTCLEAR)\n",
              {"main.qrn:3: error: music cannot be read: NOISE.MP3",
               "main.qrn:4: error: Control kind not available on this engine: CREATEBACKGROUND",
               "main.qrn:5: error: Control kind not available on this engine: CREATEBUTTON",
               "main.qrn:6: error: Control kind not available on this engine: CREATETEXT",
               "main.qrn:7: error: Control kind not available on this engine: CREATEANIM",
-              "main.qrn:8: error: Control kind not available on this engine: CREATE3DOBJ"}},
+              "main.qrn:8: error: Control kind not available on this engine: CREATE3DOBJ",
+              "main.qrn:10: warning: picture not found: PIC.BMP"}},
             // The engine is chosen by the first line that needs one: here the default 2D engine.
             {"CREATESOUND(S,chime.wav,FALSE,FALSE)\nCREATEENGINE(USED3D,640,480,Q,,NOFLIP,NOCAPTURE)\n"
              "CREATETEXT(T,\"x\",0,0,9,9,A)\n",
