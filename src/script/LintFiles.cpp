@@ -186,6 +186,12 @@ private:
 
     static std::string Shown(const std::string& name) { return name.empty() ? "(no name)" : Cp1250ToUtf8(name); }
 
+    void CannotBeRead(const FileRef& ref, const std::string& problem) {
+        const MediaRules& rules = RulesOf(ref.What);
+        report_.Add(ref.Place, rules.Unreadable,
+                    std::string(rules.Noun) + " cannot be read: " + Shown(ref.Name) + ": " + problem);
+    }
+
     void CheckFile(const FileRef& ref) {
         const MediaRules& rules = RulesOf(ref.What);
         const std::string path = Find(ref, ref.Name);
@@ -193,16 +199,16 @@ private:
             report_.Add(ref.Place, rules.MissingFile, NotFound(ref, ref.Name));
             return;
         }
-        if ((ref.What == Media::Picture || ref.What == Media::Texture) &&
-            !PictureFormOf(ref.Name, ref.What == Media::Picture)) {
+        // The loaders tell a picture's form by its name and load nothing from a name they do not know.
+        const bool picture = ref.What == Media::Picture;
+        if ((picture || ref.What == Media::Texture) && !PictureFormOf(ref.Name, picture)) {
             report_.Add(ref.Place, rules.Unreadable,
-                        std::string(rules.Noun) + " is not a .BMP, .JPG" + (ref.What == Media::Picture ? " or .SPR" : "") +
+                        std::string(rules.Noun) + " is not a .BMP, .JPG" + (picture ? " or .SPR" : "") +
                             " file: " + Shown(ref.Name));
             return;
         }
-        if (const std::string problem = Cached(path, ref.What, [&] { return FileProblem(ref.What, path, ref.Name); });
-            !problem.empty())
-            report_.Add(ref.Place, rules.Unreadable, std::string(rules.Noun) + " cannot be read: " + Shown(ref.Name) + ": " + problem);
+        const std::string problem = Cached(path, ref.What, [&] { return FileProblem(ref.What, path, ref.Name); });
+        if (!problem.empty()) CannotBeRead(ref, problem);
     }
 
     void CheckEntry(const FileRef& ref) {
@@ -227,10 +233,9 @@ private:
         if (matches > 1)
             report_.Warning(ref.Place, Shown(ref.Name) + " matches several entries of " + packageName +
                                            " that differ only in case");
-        const std::string problem =
-            Cached(package.Path + '\n' + AsciiUpper(ref.Name), ref.What, [&] { return EntryProblem(ref.What, ref.Package, ref.Name); });
-        if (!problem.empty())
-            report_.Add(ref.Place, rules.Unreadable, std::string(rules.Noun) + " cannot be read: " + Shown(ref.Name) + ": " + problem);
+        const std::string problem = Cached(package.Path + '\n' + AsciiUpper(ref.Name), ref.What,
+                                           [&] { return EntryProblem(ref.What, ref.Package, ref.Name); });
+        if (!problem.empty()) CannotBeRead(ref, problem);
     }
 
     const PackageInfo& Package(const FileRef& ref) {

@@ -1,8 +1,8 @@
 // The linter's checks of control flow and variables: what play finds only when it gets there.
-#include <algorithm>
 #include <deque>
 
 #include "platform/Text.h"
+#include "script/Interpreter.h"
 #include "script/Keywords.h"
 #include "script/LintModel.h"
 #include "script/Messages.h"
@@ -27,10 +27,6 @@ int TargetParam(int code) {
 }
 
 bool IsCondition(int code) { return code == kIfCall || code == kIfJump || code == kIfSetValue; }
-
-bool IsOperator(const std::string& op) {
-    return op == "=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "<>";
-}
 
 // A way into a section: the name play looks it up by, and the line that gives the name.
 struct Edge {
@@ -86,7 +82,8 @@ void CheckSections(const LintModel& model, LintReport& report) {
         for (const LintSection& s : part.Sections) {
             edges.push_back(EdgesOf(part, s));
             for (const Edge& e : edges.back())
-                if (FindSection(part, e.Target) < 0) report.Error(e.Place, WithName("Nem létező szekció: ", e.Target));
+                if (FindSection(part, e.Target) < 0)
+                    report.Error(e.Place, WithName("Nem létező szekció: ", e.Target));
         }
         while (!queue.empty()) {
             const size_t from = queue.front();
@@ -105,11 +102,6 @@ void CheckSections(const LintModel& model, LintReport& report) {
 }
 
 void CheckVariables(const LintModel& model, LintReport& report) {
-    // A variable exists from the load of the part that creates it on.
-    auto exists = [&](const std::string& name, size_t part) {
-        return std::any_of(model.Variables.begin(), model.Variables.end(),
-                           [&](const LintVariable& v) { return v.Name == name && v.Part <= part; });
-    };
     std::vector<bool> used(model.Variables.size(), false);
     for (size_t p = 0; p < model.Parts.size(); ++p) {
         for (const LintSection& s : model.Parts[p].Sections) {
@@ -118,19 +110,25 @@ void CheckVariables(const LintModel& model, LintReport& report) {
                 if (c.Code == kSetValue || IsCondition(c.Code)) names.push_back(RunParamAt(c.Params, 0));
                 if (c.Code == kIfSetValue) names.push_back(RunParamAt(c.Params, 3));
                 for (const std::string& name : names) {
-                    if (!exists(name, p)) report.Warning(c.Place, WithName("Változó nem létezik: ", name));
-                    for (size_t v = 0; v < model.Variables.size(); ++v)
-                        if (model.Variables[v].Name == name && model.Variables[v].Part <= p) used[v] = true;
+                    // A variable exists from the load of the part that creates it on.
+                    bool exists = false;
+                    for (size_t v = 0; v < model.Variables.size(); ++v) {
+                        if (model.Variables[v].Name != name || model.Variables[v].Part > p) continue;
+                        used[v] = exists = true;
+                    }
+                    if (!exists) report.Warning(c.Place, WithName("Változó nem létezik: ", name));
                 }
                 if (IsCondition(c.Code)) {
                     const std::string op = RunParamAt(c.Params, 1);
-                    if (!IsOperator(op)) report.Warning(c.Place, WithName("Érvénytelen operátor: ", op));
+                    if (!IsConditionOperator(op)) report.Warning(c.Place, WithName("Érvénytelen operátor: ", op));
                 }
             }
         }
     }
-    for (size_t v = 0; v < model.Variables.size(); ++v)
-        if (!used[v]) report.Warning(model.Variables[v].Place, WithName("variable never used: ", model.Variables[v].Name));
+    for (size_t v = 0; v < model.Variables.size(); ++v) {
+        const LintVariable& variable = model.Variables[v];
+        if (!used[v]) report.Warning(variable.Place, WithName("variable never used: ", variable.Name));
+    }
 }
 
 }  // namespace quarn
