@@ -1,5 +1,6 @@
 #include "script/LintCollector.h"
 
+#include "ddraw/DDraw.h"
 #include "media/Music.h"
 
 namespace quarn {
@@ -67,7 +68,12 @@ void LintCollector::PartLoaded() {
 }
 
 void LintCollector::EngineChosen(const EngineSettings& settings) {
-    if (!model_.Engine) model_.Engine = LintEngineLine{place_, settings};
+    if (model_.Engine) return;
+    model_.Engine = LintEngineLine{place_, settings};
+    // The 2D engine does not start on a display it cannot make, and play ends there.
+    if (!settings.UseDirect3D)
+        if (const std::string problem = DisplaySizeProblem(settings.Width, settings.Height); !problem.empty())
+            report_.Error(place_, "SetDisplayMode: " + problem);
 }
 
 std::unique_ptr<TVTMP3> LintEngine::CreateMusic(const std::string&, bool) { return nullptr; }

@@ -84,12 +84,18 @@ private:
 // A message the script engine would show while loading becomes an error of the line being read.
 class LintMessages final : public MessageSink {
 public:
-    LintMessages(const LintCollector& collector, LintReport& report) : collector_(collector), report_(report) {}
-    void Show(const std::string&, const std::string& text) override { report_.Error(collector_.Place(), text); }
+    // script: the place of a message before any line is read.
+    LintMessages(const LintCollector& collector, LintReport& report, std::string script)
+        : collector_(collector), report_(report), script_(std::move(script)) {}
+    void Show(const std::string&, const std::string& text) override {
+        const LintPlace& place = collector_.Place();
+        report_.Error(place.File.empty() ? LintPlace{script_, 0} : place, text);
+    }
 
 private:
     const LintCollector& collector_;
     LintReport& report_;
+    std::string script_;
 };
 
 }  // namespace quarn

@@ -11,7 +11,7 @@ LintReport LintScript(const std::string& fileName) {
     LintReport report;
     LintCollector collector(model, report);
     LintEngineFactory engines(collector);
-    LintMessages messages(collector, report);
+    LintMessages messages(collector, report, fileName);
     try {
         TQuarn quarn(messages, engines);
         quarn.Listener = &collector;

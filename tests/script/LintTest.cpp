@@ -125,11 +125,18 @@ TEST_F(LintTest, LoadFaultsAreErrorsAndReadingGoesOn) {
                      {"main.qrn:1: error: Ismeretlen parancs: FOO", "main.qrn:2: error: Hibás szekciófej.",
                       "main.qrn:3: error: Paraméter hiba.", "main.qrn:4: error: Ismeretlen parancs: BAR"}},
                     {"NOTHING\n$I gone.qrn\nQUIT\n", {"main.qrn:2: error: Cannot open file gone.qrn"}},
+                    // The 2D engine does not start on such a display.
+                    {"CREATEENGINE(USESOFTWARE,0,480,Q,,NOFLIP,NOCAPTURE)\n",
+                     {"main.qrn:1: error: SetDisplayMode: The display cannot be 0 x 480 pixels."}},
                     {"$I main.qrn\n", {"main.qrn:1: error: Körkörös beillesztés: main.qrn"}},
                     {"CALL(A)\n[A]\n[A]\n", {"main.qrn:3: error: Ez a szekció név már létezik: A"}},
                     {"CREATEIMAGE(I,,good.bmp,0,0,SPRITE,VISIBLE)\nSHOWIMAGE(I)\n",
                      {"main.qrn:1: error: Hibás logikai paraméter.", "main.qrn:2: error: Érvénytelen kontrolnév: I"}},
     });
+}
+
+TEST_F(LintTest, AScriptThatIsNotThereIsAnError) {
+    EXPECT_EQ(LintScript("gone.qrn").Text(), "gone.qrn:0: error: gone.qrn script nem található.\n");
 }
 
 TEST_F(LintTest, SectionsThatDoNotExistOrAreNeverReached) {
