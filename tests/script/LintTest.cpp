@@ -152,6 +152,9 @@ TEST_F(LintTest, SectionsThatDoNotExistOrAreNeverReached) {
             {"CALL(A)\n[A]\nCREATEBUTTON(BT,,good.bmp,,,0,0,255,VISIBLE,ENABLED,D)\nRETURN\n[B]\nCALL(C)\n[C]\nRETURN\n"
              "[D]\nRETURN\n",
              {"main.qrn:5: warning: section never reached: B", "main.qrn:7: warning: section never reached: C"}},
+            // Names are Windows-1250 in the script and UTF-8 in the findings.
+            {"CALL(\xC1G)\n[\xE1g]\n", {"main.qrn:1: error: Nem létező szekció: \xC3\x81G",
+                                        "main.qrn:2: warning: section never reached: \xC3\xA1G"}},
             // Each part has sections of its own.
             {"CALL(LATER)\nENDPART\n[LATER]\nRETURN\n",
              {"main.qrn:1: error: Nem létező szekció: LATER", "main.qrn:3: warning: section never reached: LATER"}},
