@@ -75,7 +75,7 @@ void TZQLoader::LoadScriptFile(const std::string& fileName) {
 
 void TZQLoader::ReadFile(const std::string& fileName, bool onResumePath) {
     const std::vector<std::string> lines = ReadScriptLines(fileName, fileName);
-    open_.push_back({Identity(fileName), 0, fileName});
+    open_.push_back({Identity(fileName), 0});
     const size_t depth = open_.size() - 1;
     for (const std::string& raw : lines) {
         if (quarn_.Restart) break;

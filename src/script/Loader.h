@@ -45,7 +45,6 @@ private:
     struct OpenFile {
         std::string Identity;  // canonical path, to refuse circular inclusion
         int32_t Line = 0;
-        std::string Name;  // as opened
     };
 
     // onResumePath: the file lies on the path where the previous part ended (see TQuarn::ResumePath).
