@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "platform/InputScript.h"
 #include "script/Engine2D.h"
+#include "script/Linter.h"
 #include "script/Messages.h"
 #include "script/PackagedScript.h"
 #include "script/Quarn.h"
@@ -45,6 +46,18 @@ int Play(const CommandLine& cl, EngineRunOptions options) {
     return 0;
 }
 
+// --lint: the findings on standard output; 1 when one of them is an error.
+int Lint(const CommandLine& cl) {
+    if (!FileExists(ResolvePath(cl.Script()))) {
+        std::fprintf(stderr, "quarn: --lint: no such script: %s\n", cl.Script().c_str());
+        return 2;
+    }
+    SetDialogsEnabled(false);
+    const LintReport report = LintScript(cl.Script());
+    std::fputs((cl.Json ? report.Json() : report.Text()).c_str(), stdout);
+    return report.HasErrors() ? 1 : 0;
+}
+
 }  // namespace
 }  // namespace quarn
 
@@ -64,6 +77,7 @@ int main(int argc, char** argv) {
         std::printf("quarn %s\n", QUARN_VERSION);
         return 0;
     }
+    if (cl->Lint) return Lint(*cl);
     // --check loads with the headless engine: no window, no sound card, messages on stderr.
     const bool headless = cl->Headless || cl->Check;
     SetHeadlessMode(headless);

@@ -43,6 +43,13 @@ TVTDDraw::~TVTDDraw() {
             DrawTarget = SurfaceView{};
 }
 
+std::string DisplaySizeProblem(int32_t width, int32_t height) {
+    if (width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        int64_t(width) * height <= kMaxPicturePixels)
+        return {};
+    return "The display cannot be " + std::to_string(width) + " x " + std::to_string(height) + " pixels.";
+}
+
 bool TVTDDraw::InitDisplay(int32_t width, int32_t height, bool pageFlip, int32_t bitsPerPixel) {
     if (Windowed) pageFlip = false;
     PageFlip = pageFlip;
@@ -50,11 +57,9 @@ bool TVTDDraw::InitDisplay(int32_t width, int32_t height, bool pageFlip, int32_t
     if (bitsPerPixel == 16 && refuse16_) bitsPerPixel = 15;
     if (bitsPerPixel != 15 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
         DisplayFatal("SetDisplayMode: ", "The display does not offer " + std::to_string(bitsPerPixel) + " bits per pixel.");
-    // No display is larger than the largest picture: a damaged engine line must not ask for gigabytes.
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
-        int64_t(width) * height > kMaxPicturePixels)
-        DisplayFatal("SetDisplayMode: ",
-                     "The display cannot be " + std::to_string(width) + " x " + std::to_string(height) + " pixels.");
+    // A damaged engine line must not ask for gigabytes.
+    if (const std::string problem = DisplaySizeProblem(width, height); !problem.empty())
+        DisplayFatal("SetDisplayMode: ", problem);
     if (!Ok) return false;
 
     Format = PixelFormat::FromBits(bitsPerPixel);

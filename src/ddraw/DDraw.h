@@ -120,6 +120,10 @@ private:
     SurfaceView targetDesc_;
 };
 
+// Why a display of width x height pixels cannot be opened ("The display cannot be ..."); empty
+// when it can. No display is larger than the largest picture.
+std::string DisplaySizeProblem(int32_t width, int32_t height);
+
 // Ends the process after a display failure the system cannot go on from: the step's prefix and
 // the platform's text in a message box with an empty caption, then ProcessExit with code 1.
 [[noreturn]] void DisplayFatal(const std::string& prefix, const std::string& platformText);

@@ -37,6 +37,7 @@ std::string UsageText() {
            "  --input FILE      replay mouse and key events from FILE (lines: FRAME EVENT ARGS)\n"
            "  --audio-out FILE  with --headless or --mute, write the mixed sound to a WAV file\n"
            "  --check           load every part of the script, report load errors, do not play\n"
+           "  --lint            report the script's faults without playing it (--json: as a JSON array)\n"
            "  --no-dialogs      message boxes become lines on standard error\n"
            "  --bits 15         open the 2D display in 5-5-5\n"
            "  --debug           debugger output on standard error\n"
@@ -75,6 +76,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
         else if (name == "--capture") cl.Capture = true;
         else if (name == "--mute") cl.Mute = true;
         else if (name == "--check") cl.Check = true;
+        else if (name == "--lint") cl.Lint = true;
+        else if (name == "--json") cl.Json = true;
         else if (name == "--no-dialogs") cl.NoDialogs = true;
         else if (name == "--debug") cl.Debug = true;
         else if (name == "--help") cl.Help = true;
@@ -100,6 +103,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             error = "unknown option " + name;
             return std::nullopt;
         }
+    }
+    if (cl.Json && !cl.Lint) {
+        error = "--json needs --lint";
+        return std::nullopt;
+    }
+    if (cl.Lint && cl.Args.empty()) {
+        error = "--lint needs a script";
+        return std::nullopt;
     }
     if (!cl.AudioOut.empty() && !cl.Headless && !cl.Mute) {
         error = "--audio-out needs --headless or --mute";

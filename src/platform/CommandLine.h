@@ -17,6 +17,8 @@ struct CommandLine {
     std::string AudioOut;
     bool Mute = false;
     bool Check = false;
+    bool Lint = false;
+    bool Json = false;  // with Lint: the findings as a JSON array
     bool NoDialogs = false;
     bool Bits15 = false;
     bool Debug = false;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -16,20 +18,30 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name equals component ignoring letter case; empty when none.
-std::string FindFolded(const std::string& dir, const std::string& component) {
+// The entries of dir whose names equal component ignoring letter case, sorted.
+std::vector<std::string> FoldedEntries(const std::string& dir, const std::string& component) {
+    std::vector<std::string> found;
     std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
-    if (!d) return {};
+    if (!d) return found;
     const std::string want = Utf8FoldCase(component);
-    std::string found;
     while (const dirent* e = ::readdir(d.get())) {
         const std::string name = e->d_name;
-        if (Utf8FoldCase(name) != want) continue;
-        // Several names may fold alike; take the smallest so the choice does not depend on
-        // the directory's order.
-        if (found.empty() || name < found) found = name;
+        if (name != "." && name != ".." && Utf8FoldCase(name) == want) found.push_back(name);
     }
+    std::sort(found.begin(), found.end());
     return found;
+}
+
+// The entry of dir whose name equals component ignoring letter case; empty when none. Several
+// names may fold alike: the smallest is taken, so the choice does not depend on the directory's
+// order.
+std::string FindFolded(const std::string& dir, const std::string& component) {
+    const std::vector<std::string> found = FoldedEntries(dir, component);
+    return found.empty() ? std::string() : found.front();
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 }  // namespace
@@ -74,6 +86,32 @@ std::string ResolvePath(std::string_view name) {
 }
 
 std::string ResolveScriptPath(std::string_view cp1250Name) { return ResolvePath(Cp1250ToUtf8(cp1250Name)); }
+
+std::vector<std::string> MatchingPaths(std::string_view name) {
+    if (name.empty()) return {};
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    std::vector<std::string> matches{path[0] == '/' ? "/" : ""};
+    size_t pos = 0;
+    while (pos <= path.size() && !matches.empty()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string component = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (component.empty()) continue;
+        std::vector<std::string> next;
+        for (const std::string& dir : matches) {
+            if (component == "." || component == "..") {
+                if (Exists(Join(dir, component))) next.push_back(Join(dir, component));
+                continue;
+            }
+            for (const std::string& entry : FoldedEntries(dir, component)) next.push_back(Join(dir, entry));
+        }
+        matches = std::move(next);
+    }
+    return matches;
+}
 
 std::string ExecutablePath() {
     std::string buffer(4096, '\0');

@@ -96,14 +96,15 @@ struct Creation {
     std::string_view Word;
     TZQKind Kind;
     ControlSpec (*Read)(std::string&);
+    bool Needs2D;
 };
 
 // In the order of the variant's alternatives.
 constexpr Creation kCreations[] = {
-    {"CREATEBACKGROUND", TZQKind::None, ReadBackground}, {"CREATEIMAGE", TZQKind::Image, ReadImage},
-    {"CREATEBUTTON", TZQKind::Button, ReadButton},       {"CREATETEXT", TZQKind::Text, ReadText},
-    {"CREATEANIM", TZQKind::Animation, ReadAnim},        {"CREATESOUND", TZQKind::Sound, ReadSound},
-    {"CREATE3DOBJ", TZQKind::Object3D, ReadObject3D},
+    {"CREATEBACKGROUND", TZQKind::None, ReadBackground, true}, {"CREATEIMAGE", TZQKind::Image, ReadImage, false},
+    {"CREATEBUTTON", TZQKind::Button, ReadButton, true},       {"CREATETEXT", TZQKind::Text, ReadText, true},
+    {"CREATEANIM", TZQKind::Animation, ReadAnim, true},        {"CREATESOUND", TZQKind::Sound, ReadSound, false},
+    {"CREATE3DOBJ", TZQKind::Object3D, ReadObject3D, true},
 };
 static_assert(std::size(kCreations) == std::variant_size_v<ControlSpec>);
 
@@ -118,6 +119,8 @@ std::optional<ControlSpec> ReadControlSpec(std::string_view word, std::string& r
 std::string_view SpecCommand(const ControlSpec& spec) { return kCreations[spec.index()].Word; }
 
 TZQKind SpecKind(const ControlSpec& spec) { return kCreations[spec.index()].Kind; }
+
+bool Needs2DEngine(const ControlSpec& spec) { return kCreations[spec.index()].Needs2D; }
 
 const std::string& SpecName(const ControlSpec& spec) {
     static const std::string kNone;

@@ -55,5 +55,8 @@ std::optional<ControlSpec> ReadControlSpec(std::string_view word, std::string& r
 std::string_view SpecCommand(const ControlSpec& spec);
 TZQKind SpecKind(const ControlSpec& spec);
 const std::string& SpecName(const ControlSpec& spec);
+// Creation lines that only the 2D engine carries out: the accelerated engine has images and
+// sounds, but no backgrounds, buttons, texts, animations or 3D objects.
+bool Needs2DEngine(const ControlSpec& spec);
 
 }  // namespace quarn

@@ -40,15 +40,15 @@ bool Holds(int order, const std::string& op) {
     return order != 0;  // "<>"
 }
 
-bool IsOperator(const std::string& op) {
-    return op == "=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "<>";
-}
-
 bool IsAddress(const std::string& target) {
     return target.find("://") != std::string::npos || target.rfind("MAILTO:", 0) == 0;
 }
 
 }  // namespace
+
+bool IsConditionOperator(const std::string& op) {
+    return op == "=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "<>";
+}
 
 uint32_t TZQInterpreter::Now() const { return quarn_.Engine->Time(); }
 
@@ -343,7 +343,7 @@ void TZQInterpreter::Condition(TZQEffect& command) {
     } else {
         section = RunParam(params);
     }
-    if (!IsOperator(op)) {
+    if (!IsConditionOperator(op)) {
         quarn_.ShowWarning(WithName("Érvénytelen operátor: ", op));
         return;
     }

@@ -9,6 +9,9 @@ namespace quarn {
 
 class TQuarn;
 
+// The operators of IFCALL, IFJUMP and IFSETVALUE.
+bool IsConditionOperator(const std::string& op);
+
 class TZQInterpreter {
 public:
     explicit TZQInterpreter(TQuarn& quarn) : quarn_(quarn) {}

@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "script/ControlSpecs.h"
 #include "script/Keywords.h"
+#include "script/LoadListener.h"
 #include "script/Params.h"
 #include "script/Quarn.h"
 
@@ -69,6 +70,7 @@ void TZQLoader::LoadScriptFile(const std::string& fileName) {
     resume_ = quarn_.ResumePath.empty() ? std::vector<int32_t>{quarn_.LinesConsumed} : quarn_.ResumePath;
     quarn_.ResumePath.clear();
     ReadFile(fileName, /*onResumePath=*/true);
+    if (quarn_.Listener) quarn_.Listener->PartLoaded();
 }
 
 void TZQLoader::ReadFile(const std::string& fileName, bool onResumePath) {
@@ -88,6 +90,7 @@ void TZQLoader::ReadFile(const std::string& fileName, bool onResumePath) {
         }
         const std::string line = Significant(raw);
         if (line.empty()) continue;
+        if (quarn_.Listener) quarn_.Listener->LineStarted(fileName, number);
         if (IsIncludeLine(line))
             Include(line, number, includeOnPath);
         else
@@ -105,9 +108,19 @@ void TZQLoader::Include(const std::string& line, int32_t number, bool onResumePa
     if (const size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
     const std::string path = ResolveScriptPath(name);
     const std::string identity = Identity(path);
-    for (const OpenFile& f : open_)
-        if (f.Identity == identity) quarn_.ScriptError(WithName("Körkörös beillesztés: ", name), number);
-    ReadFile(path, onResumePath);
+    for (const OpenFile& f : open_) {
+        if (f.Identity == identity) {
+            Fault(WithName("Körkörös beillesztés: ", name), number);
+            return;
+        }
+    }
+    try {
+        ReadFile(path, onResumePath);
+    } catch (const FileOpenError& e) {
+        // In play a missing include file ends the process; the linter goes on after it.
+        if (!quarn_.Listener) throw;
+        Fault(e.what(), number);
+    }
 }
 
 void TZQLoader::LoadLines(const std::vector<std::string>& lines) {
@@ -148,12 +161,18 @@ void TZQLoader::ParseLine(const std::string& line, int32_t number) {
             if (quarn_.Engine) quarn_.Engine->PrepareSection(*section);
             quarn_.CurrentSection = section.get();
             quarn_.Sections.push_back(std::move(section));
+            if (quarn_.Listener) quarn_.Listener->SectionAdded(*quarn_.CurrentSection);
             return;
         }
         ParseCommand(line);
     } catch (const LineError& e) {
-        quarn_.ScriptError(e.what(), number);
+        Fault(e.what(), number);
     }
+}
+
+void TZQLoader::Fault(const std::string& message, int32_t number) {
+    if (!quarn_.Listener) quarn_.ScriptError(message, number);
+    quarn_.Listener->LoadFault(message);
 }
 
 void TZQLoader::ParseCommand(const std::string& line) {
@@ -187,7 +206,8 @@ void TZQLoader::ParseCommand(const std::string& line) {
         // A script that creates controls before any engine line gets the default engine here,
         // instead of the controls being built on no engine at all.
         quarn_.EnsureEngine();
-        auto object = quarn_.Controls.Create(*spec);
+        auto object = quarn_.Listener ? quarn_.Listener->Create(*quarn_.CurrentSection, *spec)
+                                      : quarn_.Controls.Create(*spec);
         const TZQKind kind = SpecKind(*spec);
         if (kind != TZQKind::None) {
             auto record = std::make_unique<TZQControl>();
@@ -219,6 +239,7 @@ bool TZQLoader::CreateVariable(const std::string& name, std::string& message) {
         }
     }
     quarn_.Variables.push_back({name, {}});
+    if (quarn_.Listener) quarn_.Listener->VariableCreated(name);
     return true;
 }
 
@@ -248,6 +269,7 @@ bool TZQLoader::AddCommand(const std::string& keyword, const std::string& contro
         }
     }
     quarn_.CurrentSection->Commands.push_back(std::move(command));
+    if (quarn_.Listener) quarn_.Listener->CommandAdded(*quarn_.CurrentSection, *quarn_.CurrentSection->Commands.back());
     return true;
 }
 

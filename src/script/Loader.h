@@ -53,6 +53,8 @@ private:
     // Trimmed, comment-free line or empty when the line is to be skipped.
     static std::string Significant(std::string_view line);
     void ParseCommand(const std::string& line);
+    // A fault that stops loading; with a listener, it is handed over and loading goes on.
+    void Fault(const std::string& message, int32_t number);
     void MarkEndOfPart();
     void PartEnded(int32_t mainLines);
 

@@ -21,6 +21,8 @@ struct ScriptSource {
     std::string EntryName;    // its entry (Windows-1250)
 };
 
+class LoadListener;
+
 class TQuarn final : public FrameClient {
 public:
     TQuarn(MessageSink& messages, EngineFactory& engines);
@@ -85,6 +87,9 @@ public:
     bool Restart = false;
     // Set when QUIT has been played: no further part is loaded.
     bool QuitPlayed = false;
+
+    // Set by the linter: load faults are handed to it and skipped, and it takes the creation lines.
+    LoadListener* Listener = nullptr;
 
     std::unique_ptr<EngineLink> Engine;
     TZQControls Controls;

@@ -46,6 +46,11 @@ TEST(CommandLine, OptionsAnywhereAndTheirValuesAreNotArguments) {
     EXPECT_TRUE(cl->Bits15 && cl->Capture && cl->Check && cl->NoDialogs && cl->Debug);
     EXPECT_EQ(cl->Script(), "windowed");  // a script named "windowed", as it always was
 
+    cl = Parse({"show.qrn", "--lint", "--json"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->Lint && cl->Json);
+    EXPECT_EQ(cl->Script(), "show.qrn");
+
     for (const char* sound : {"--headless", "--mute"}) {
         cl = Parse({sound, "--audio-out", "out.wav", "show.qrn"}, error);
         ASSERT_TRUE(cl) << sound << ": " << error;
@@ -67,6 +72,9 @@ TEST(CommandLine, BadOptionsAreRefusedWithAMessage) {
         {"--headless=yes"},
         {"--audio-out", "x.wav"},  // needs --headless or --mute
         {"--mute=yes"},
+        {"--lint"},                      // needs a script
+        {"--json", "show.qrn"},          // needs --lint
+        {"--lint=json", "show.qrn"},
     };
     for (const auto& args : bad) {
         std::string error;

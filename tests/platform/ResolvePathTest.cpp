@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -50,6 +52,24 @@ TEST_F(ResolvePathTest, AbsolutePathsAndScriptNames) {
     EXPECT_EQ(ResolveScriptPath("\xC9KEZET\\\xE1lom.txt"), "Ékezet/Álom.txt");
     EXPECT_TRUE(FileExists(ResolvePath("res/FONTS16bit.vtr")));
     EXPECT_FALSE(FileExists(ResolvePath("Res")));
+}
+
+TEST_F(ResolvePathTest, MatchingPathsListsEveryFileANameFoldsTo) {
+    Touch("PICS/logo.bmp");  // a second folder that folds like pics
+    struct Case {
+        const char* name;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"res\\fonts16bit.vtr", {"Res/Fonts16bit.vtr"}},
+        {"pics/LOGO.BMP", {"PICS/logo.bmp", "pics/Logo.BMP", "pics/logo.bmp"}},
+        {"./Pics/logo.bmp", {"./PICS/logo.bmp", "./pics/Logo.BMP", "./pics/logo.bmp"}},
+        {"ékezet/álom.txt", {"Ékezet/Álom.txt"}},
+        {"pics/none.bmp", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchingPaths(c.name), c.expected) << c.name;
+    const std::string abs = dir.Path.string() + "/res/FONTS16BIT.VTR";
+    EXPECT_EQ(MatchingPaths(abs), std::vector<std::string>{dir.Path.string() + "/Res/Fonts16bit.vtr"});
 }
 
 }  // namespace
