@@ -6,7 +6,7 @@
 
 namespace quarn {
 
-ExportProgress::ExportProgress(std::FILE* out) : out_(out) {}
+ExportProgress::ExportProgress(std::FILE* out, Now now) : out_(out), now_(now), start_(now()) {}
 
 ExportProgress ExportProgress::ForStandardError() { return ExportProgress(::isatty(STDERR_FILENO) ? stderr : nullptr); }
 
@@ -36,7 +36,7 @@ void ExportProgress::Update(uint32_t frames, uint32_t planned, double seconds) {
     planned_ = planned;
     seconds_ = seconds;
     if (!out_) return;
-    const auto now = Clock::now();
+    const auto now = now_();
     if (drawn_ && frames != planned && now - lastDrawn_ < std::chrono::milliseconds(kRedrawMs)) return;
     lastDrawn_ = now;
     Draw();
@@ -50,7 +50,7 @@ void ExportProgress::Done() {
 }
 
 void ExportProgress::Draw() {
-    const double real = std::chrono::duration<double>(Clock::now() - start_).count();
+    const double real = std::chrono::duration<double>(now_() - start_).count();
     // Back to the start of the line, the line, and the rest of the old one cleared.
     std::fprintf(out_, "\r%s\033[K", Line(frames_, planned_, seconds_, real).c_str());
     std::fflush(out_);

@@ -11,8 +11,11 @@ namespace quarn {
 
 class ExportProgress {
 public:
-    // Lines go to out; null: nowhere.
-    explicit ExportProgress(std::FILE* out);
+    using Clock = std::chrono::steady_clock;
+    using Now = Clock::time_point (*)();
+
+    // Lines go to out; null: nowhere. now tells the real time.
+    explicit ExportProgress(std::FILE* out, Now now = Clock::now);
     // Standard error when it is a terminal, nowhere otherwise.
     static ExportProgress ForStandardError();
 
@@ -30,11 +33,11 @@ public:
     static constexpr int kRedrawMs = 200;
 
 private:
-    using Clock = std::chrono::steady_clock;
     void Draw();
 
     std::FILE* out_;
-    Clock::time_point start_ = Clock::now();
+    Now now_;
+    Clock::time_point start_;
     Clock::time_point lastDrawn_{};
     uint32_t frames_ = 0, planned_ = 0;
     double seconds_ = 0;
