@@ -57,7 +57,9 @@ const FileKind kWebM{"webm",
 const FileKind kMkv{"matroska", kMp4.Video, {"flac", "FLAC", {}}, AV_PIX_FMT_YUV420P};
 // Every frame a key frame, with checksums per slice: a damaged file loses one frame, not all.
 const FileKind kLossless{"matroska",
-                         {"ffv1", "FFV1", {{"level", "3"}, {"coder", "range_def"}, {"context", "1"}, {"slicecrc", "1"}}},
+                         {"ffv1",
+                          "FFV1",
+                          {{"level", "3"}, {"coder", "range_def"}, {"context", "1"}, {"slicecrc", "1"}}},
                          kMkv.Audio,
                          AV_PIX_FMT_BGR0};
 
