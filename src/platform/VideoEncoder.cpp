@@ -55,11 +55,12 @@ const FileKind kWebM{"webm",
                      {"libopus", "Opus", {}, 128000},
                      AV_PIX_FMT_YUV420P};
 const FileKind kMkv{"matroska", kMp4.Video, {"flac", "FLAC", {}}, AV_PIX_FMT_YUV420P};
-// Every frame a key frame, with checksums per slice: a damaged file loses one frame, not all.
+// Every frame a key frame, with checksums per slice: a damaged file loses one frame, not all. The
+// small context model: the large one is 15 % slower for 2 % less size.
 const FileKind kLossless{"matroska",
                          {"ffv1",
                           "FFV1",
-                          {{"level", "3"}, {"coder", "range_def"}, {"context", "1"}, {"slicecrc", "1"}}},
+                          {{"level", "3"}, {"coder", "range_def"}, {"context", "0"}, {"slicecrc", "1"}}},
                          kMkv.Audio,
                          AV_PIX_FMT_BGR0};
 
