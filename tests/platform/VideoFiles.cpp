@@ -42,8 +42,9 @@ Streams ProbeStreams(const std::string& path) {
 
 std::vector<Bytes> DecodedPictures(const std::string& path, int width, int height) {
     // -xerror: a damaged packet fails the decoding instead of being skipped.
-    const RunResult r = RunProcess({"ffmpeg", "-nostdin", "-v", "error", "-xerror", "-i", path, "-map", "0:v:0", "-vf",
-                                    "scale=flags=accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
+    const RunResult r =
+        RunProcess({"ffmpeg", "-nostdin", "-v", "error", "-xerror", "-i", path, "-map", "0:v:0", "-vf",
+                    "scale=flags=accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
     if (r.ExitCode != 0 || !r.Err.empty()) throw std::runtime_error("ffmpeg cannot decode " + path + ": " + r.Err);
     const size_t size = size_t(width) * size_t(height) * 3;
     if (size == 0 || r.Out.size() % size != 0) throw std::runtime_error(path + " does not decode to whole pictures");
