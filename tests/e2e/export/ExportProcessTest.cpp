@@ -1,7 +1,8 @@
 // quarn --export as a process, its files decoded back by the ffmpeg command line and compared with
 // the --capture frames and the --audio-out sound of the same run: exactly for a lossless export,
 // closely for the others; play ends at the replay's end plus its tail; names that cannot be
-// written exit with code 2 before play; Ctrl-C leaves a file that plays.
+// written exit with code 2 before play, and no frame played leaves no file; Ctrl-C leaves a file
+// that plays.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -150,6 +151,15 @@ TEST(ExportProcess, ANameThatCannotBeWrittenExitsWithCode2BeforePlay) {
         EXPECT_FALSE(std::filesystem::exists(c.File)) << c.File;
         EXPECT_TRUE(r.Frames.empty()) << c.File;
     }
+}
+
+TEST(ExportProcess, APresentationThatPlaysNoFrameLeavesNoFile) {
+    TempDir dir;
+    const PlayerResult r = RunPlayer({"--export", "none.mp4", "missing.qrn"});
+    EXPECT_EQ(r.ExitCode, 1) << r.Ending();
+    EXPECT_NE(r.Err.find("quarn: --export: no frame was played, so \"none.mp4\" was not written"), std::string::npos)
+        << r.Err;
+    EXPECT_FALSE(std::filesystem::exists("none.mp4"));
 }
 
 TEST(ExportProcess, CtrlCEndsPlayWithAFileThatPlays) {
