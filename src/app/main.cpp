@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/VideoExport.h"
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
+#include "platform/StopSignal.h"
 #include "platform/Window.h"
 #include "platform/InputScript.h"
 #include "script/Engine2D.h"
@@ -58,6 +60,26 @@ int Lint(const CommandLine& cl) {
     return report.HasErrors() ? 1 : 0;
 }
 
+// Play in recording time into a video file: to QUIT, to --frames, to the end of the --input
+// replay and its tail, or to ten minutes of presentation time.
+int Export(const CommandLine& cl, EngineRunOptions options) {
+    constexpr uint32_t kDefaultTailMs = 3000;
+    constexpr uint32_t kPlayTimeCapMs = 10 * 60 * 1000;
+    std::string error;
+    const auto video = VideoExport::Create(ResolvePath(cl.Export), cl.ExportLossless, error);
+    if (!video) {
+        std::fprintf(stderr, "quarn: --export: %s\n", error.c_str());
+        return 2;
+    }
+    options.ExportFrames = video.get();
+    options.ExportSound = video.get();
+    if (options.Input) options.InputTailMs = cl.TailMs.value_or(kDefaultTailMs);
+    options.PlayTimeCapMs = kPlayTimeCapMs;
+    // Ctrl-C ends play as the --frames limit would, so the file is finished and plays.
+    CatchStopSignals();
+    return video->Finish(Play(cl, std::move(options)));
+}
+
 }  // namespace
 }  // namespace quarn
 
@@ -78,8 +100,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl->Lint) return Lint(*cl);
-    // --check loads with the headless engine: no window, no sound card, messages on stderr.
-    const bool headless = cl->Headless || cl->Check;
+    // --check loads with the headless engine: no window, no sound card, messages on stderr. An
+    // export plays headless too.
+    const bool exporting = !cl->Export.empty();
+    const bool headless = cl->Headless || cl->Check || exporting;
     SetHeadlessMode(headless);
     SetDialogsEnabled(!cl->NoDialogs && !headless);
     SetDebugOutputEnabled(cl->Debug);
@@ -98,5 +122,5 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return Play(*cl, std::move(options));
+    return exporting ? Export(*cl, std::move(options)) : Play(*cl, std::move(options));
 }

@@ -117,7 +117,7 @@ void TVTEngine::Run() {
     if (!Ok || !Draw) return;
     while (!Terminated && !StopRequested) {
         MainThreadQueue::Instance().Drain();
-        if (soundSystem_ && !IsRecording()) {
+        if (soundSystem_ && !InRecordingTime()) {
             // Real time: the headless device takes what is due, and the players refill at their period.
             const uint32_t now = TickMs();
             soundSystem_->Pump(now);
@@ -172,7 +172,7 @@ void TVTEngine::DoFrame() {
     if (!Active || Draw->InFrame) return;
     UpdateTiming();
     run_.CountFrame();
-    if (IsRecording()) StepSound();
+    if (InRecordingTime()) StepSound();
     {
         InFrameScope inFrame(*Draw);
         FrameMouse = Mouse;
@@ -185,7 +185,7 @@ void TVTEngine::DoFrame() {
 }
 
 void TVTEngine::UpdateTiming() {
-    if (IsRecording()) {
+    if (InRecordingTime()) {
         // A fixed step, so recorded frames form an exact 30 frames per second.
         LastTick = uint32_t(Time);
         ExactTime += run_.Step().Ms;
@@ -227,7 +227,7 @@ void TVTEngine::StepSound() {
 
 void TVTEngine::EndFrame() {
     DrawFps("FPS:" + std::to_string(Fps));
-    if (IsRecording()) SaveScreenshot();
+    if (InRecordingTime()) RecordFrame();
     Draw->PresentWorkBuffer();
     if (PageFlip)
         Draw->Flip();
@@ -245,16 +245,21 @@ void TVTEngine::DrawFps(const std::string& text) {
     Font->DrawText(FpsX, FpsY, line);
 }
 
-void TVTEngine::SaveScreenshot() {
-    // Rows converted from the buffer's real format, so 5-5-5 and 32-bit frames keep their colours.
+void TVTEngine::RecordFrame() {
+    // Rows converted from the buffer's real format, so 5-5-5 and 32-bit frames keep their colours;
+    // the file and the export get the same pixels.
     const SurfaceView& work = Draw->WorkDesc;
-    std::vector<uint8_t> rows(static_cast<size_t>(work.Width) * work.Height * 3);
+    recordedRows_.resize(static_cast<size_t>(work.Width) * work.Height * 3);
     for (int32_t row = 0; row < work.Height; ++row)
-        RowToBgr(work.Format, work.Width, 0, work.Row(row), rows.data() + static_cast<size_t>(row) * work.Width * 3);
-    ++ScreenshotCount;
-    const std::string name = ScreenshotFileName(ScreenshotCount);
-    if (!WriteBmp24(name, work.Width, work.Height, rows.data()))
-        throw std::runtime_error("[VT Engine] The frame cannot be saved to " + name);
+        RowToBgr(work.Format, work.Width, 0, work.Row(row),
+                 recordedRows_.data() + static_cast<size_t>(row) * work.Width * 3);
+    if (IsRecording()) {
+        ++ScreenshotCount;
+        const std::string name = ScreenshotFileName(ScreenshotCount);
+        if (!WriteBmp24(name, work.Width, work.Height, recordedRows_.data()))
+            throw std::runtime_error("[VT Engine] The frame cannot be saved to " + name);
+    }
+    run_.RecordFrame({work.Width, work.Height, work.Width * 3, recordedRows_.data(), PixelFormat::Bgr24()});
 }
 
 void TVTEngine::SetCursorVisible(bool value) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ddraw/DDraw.h"
 #include "ddraw/EngineState.h"
@@ -62,6 +63,8 @@ public:
     std::string ScreenshotFileName(int32_t n) const { return RunControl::FrameFileName(Caption, n); }
     // True when frames are recorded (the script's wish or --capture).
     bool IsRecording() const { return Recording || run_.ForceRecording(); }
+    // True when the clock runs on the recording step: frames recorded or exported.
+    bool InRecordingTime() const { return IsRecording() || run_.Exporting(); }
     // Frames built by this engine since the process started (the --frames count).
     uint32_t ProcessFrames() const { return run_.ProcessFrames(); }
     Window* Wnd() const { return wnd_; }
@@ -110,9 +113,10 @@ private:
     void StepSound();
     void EndFrame();
     void DrawFps(const std::string& text);
-    void SaveScreenshot();
+    void RecordFrame();
 
     RunControl run_;
+    std::vector<uint8_t> recordedRows_;  // the finished frame in 24-bit BGR, for the files and the export
     TSoundSystem* soundSystem_;
     std::unique_ptr<Window> ownWindow_;
     Window* wnd_ = nullptr;

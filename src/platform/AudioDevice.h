@@ -14,11 +14,15 @@
 //     (44-byte header, PCM, 2 channels, 44100 Hz, 16 bits). The header's sizes are rewritten after
 //     every Pump or Advance that wrote samples, so the file is complete whenever the process ends.
 //     A failed write throws std::runtime_error naming the file.
+//  4. A headless device given a SampleSink hands it every pulled frame too, after the file, in
+//     pieces of at most 1024 frames; what the sink throws passes through Pump and Advance.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace quarn {
+
+class SampleSink;
 
 inline constexpr uint32_t kAudioRate = 44100;
 inline constexpr uint32_t kAudioChannels = 2;
@@ -43,9 +47,9 @@ public:
 
     // The headless device. An empty wavPath writes nothing: that device is also the silent clock
     // that keeps sounds moving when no real device opens. Null with error naming the file when the
-    // file cannot be created.
+    // file cannot be created. sink (not owned, may be null) takes what was played as well.
     static std::unique_ptr<AudioDevice> OpenHeadless(AudioSource& source, const std::string& wavPath,
-                                                     std::string& error);
+                                                     std::string& error, SampleSink* sink = nullptr);
 
     // Real time, main thread: pulls the frames due since the previous call, reckoned from the
     // millisecond clock without drift (the first call only starts the reckoning). A gap longer than

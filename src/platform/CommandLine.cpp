@@ -20,6 +20,18 @@ bool ParseFrames(const std::string& text, uint32_t& out) {
     return true;
 }
 
+// Seconds from 0 to kMaxTailSeconds, with decimals, as whole milliseconds.
+constexpr double kMaxTailSeconds = 3600;
+bool ParseSeconds(const std::string& text, uint32_t& ms) {
+    if (text.empty() || !((text[0] >= '0' && text[0] <= '9') || text[0] == '.')) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno || *end || !(v >= 0 && v <= kMaxTailSeconds)) return false;
+    ms = uint32_t(v * 1000 + 0.5);
+    return true;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -36,6 +48,9 @@ std::string UsageText() {
            "  --capture         record every frame as CaptionNNNNNN.bmp\n"
            "  --input FILE      replay mouse and key events from FILE (lines: FRAME EVENT ARGS)\n"
            "  --audio-out FILE  with --headless or --mute, write the mixed sound to a WAV file\n"
+           "  --export FILE     play headless into a video file with its sound (.mp4, .webm or .mkv)\n"
+           "  --export-lossless with --export: exact frames and samples (FFV1 and FLAC in .mkv)\n"
+           "  --tail SECONDS    with --export and --input: play on this long after the last event (3)\n"
            "  --check           load every part of the script, report load errors, do not play\n"
            "  --lint            report the script's faults without playing it (--json: as a JSON array)\n"
            "  --no-dialogs      message boxes become lines on standard error\n"
@@ -61,7 +76,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             value = arg.substr(eq + 1);
             inlineValue = true;
         }
-        const bool takesValue = name == "--frames" || name == "--input" || name == "--audio-out" || name == "--bits";
+        const bool takesValue = name == "--frames" || name == "--input" || name == "--audio-out" || name == "--bits" ||
+                                name == "--export" || name == "--tail";
         if (takesValue && !inlineValue) {
             if (i + 1 >= argc) {
                 error = "option " + name + " needs a value";
@@ -82,17 +98,25 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
         else if (name == "--debug") cl.Debug = true;
         else if (name == "--help") cl.Help = true;
         else if (name == "--version") cl.Version = true;
+        else if (name == "--export-lossless") cl.ExportLossless = true;
         else if (name == "--frames") {
             if (!ParseFrames(value, cl.Frames)) {
                 error = "--frames needs a whole number from 1 to 4294967295, not \"" + value + "\"";
                 return std::nullopt;
             }
-        } else if (name == "--input" || name == "--audio-out") {
+        } else if (name == "--input" || name == "--audio-out" || name == "--export") {
             if (value.empty()) {
                 error = "option " + name + " needs a file name";
                 return std::nullopt;
             }
-            (name == "--input" ? cl.InputFile : cl.AudioOut) = value;
+            (name == "--input" ? cl.InputFile : name == "--export" ? cl.Export : cl.AudioOut) = value;
+        } else if (name == "--tail") {
+            uint32_t ms = 0;
+            if (!ParseSeconds(value, ms)) {
+                error = "--tail needs seconds from 0 to 3600, not \"" + value + "\"";
+                return std::nullopt;
+            }
+            cl.TailMs = ms;
         } else if (name == "--bits") {
             if (value != "15") {
                 error = "--bits accepts only 15, not \"" + value + "\"";
@@ -112,8 +136,17 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
         error = "--lint needs a script";
         return std::nullopt;
     }
-    if (!cl.AudioOut.empty() && !cl.Headless && !cl.Mute) {
+    // An export plays headless.
+    if (!cl.AudioOut.empty() && !cl.Headless && !cl.Mute && cl.Export.empty()) {
         error = "--audio-out needs --headless or --mute";
+        return std::nullopt;
+    }
+    if (cl.Export.empty() && (cl.ExportLossless || cl.TailMs)) {
+        error = std::string(cl.TailMs ? "--tail" : "--export-lossless") + " needs --export";
+        return std::nullopt;
+    }
+    if (!cl.Export.empty() && (cl.Check || cl.Lint)) {
+        error = std::string("--export plays the script; ") + (cl.Lint ? "--lint" : "--check") + " does not";
         return std::nullopt;
     }
     return cl;

@@ -16,6 +16,9 @@ struct CommandLine {
     std::string InputFile;
     std::string AudioOut;
     bool Mute = false;
+    std::string Export;              // --export FILE: the video file to write
+    bool ExportLossless = false;     // --export-lossless
+    std::optional<uint32_t> TailMs;  // --tail SECONDS, in milliseconds
     bool Check = false;
     bool Lint = false;
     bool Json = false;  // with Lint: the findings as a JSON array

@@ -28,6 +28,10 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
+// FFmpeg's log goes to the debugger output (--debug), never to standard error. Called before any
+// use of FFmpeg; later calls do nothing.
+void RouteFfmpegLog();
+
 // A new AVFrame or AVPacket; throws std::bad_alloc when FFmpeg has no memory.
 FramePtr NewFrame();
 PacketPtr NewPacket();

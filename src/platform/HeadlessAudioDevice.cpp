@@ -10,6 +10,7 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/LittleEndian.h"
+#include "platform/RecordingSinks.h"
 
 namespace quarn {
 namespace {
@@ -103,8 +104,8 @@ private:
 
 class HeadlessAudioDevice final : public AudioDevice {
 public:
-    HeadlessAudioDevice(AudioSource& source, std::unique_ptr<WavWriter> writer)
-        : source_(source), writer_(std::move(writer)) {}
+    HeadlessAudioDevice(AudioSource& source, std::unique_ptr<WavWriter> writer, SampleSink* sink)
+        : source_(source), writer_(std::move(writer)), sink_(sink) {}
 
     void Pump(uint32_t nowMs) override {
         if (!started_) {
@@ -138,6 +139,7 @@ private:
             const uint32_t n = frames < kChunkFrames ? frames : kChunkFrames;
             source_.Render(chunk_.data(), n);
             if (writer_) writer_->Append(chunk_.data(), n);
+            if (sink_) sink_->TakeSamples(chunk_.data(), n);
             frames -= n;
         }
         if (writer_) writer_->Complete();
@@ -145,6 +147,7 @@ private:
 
     AudioSource& source_;
     std::unique_ptr<WavWriter> writer_;
+    SampleSink* sink_;
     std::array<int16_t, kChunkFrames * kAudioChannels> chunk_{};
     bool started_ = false;
     uint32_t lastMs_ = 0;
@@ -155,13 +158,13 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::OpenHeadless(AudioSource& source, const std::string& wavPath,
-                                                       std::string& error) {
+                                                       std::string& error, SampleSink* sink) {
     std::unique_ptr<WavWriter> writer;
     if (!wavPath.empty()) {
         writer = std::make_unique<WavWriter>(wavPath, error);
         if (!writer->ok()) return nullptr;
     }
-    return std::make_unique<HeadlessAudioDevice>(source, std::move(writer));
+    return std::make_unique<HeadlessAudioDevice>(source, std::move(writer), sink);
 }
 
 }  // namespace quarn

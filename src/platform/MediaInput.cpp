@@ -34,11 +34,6 @@ void LogToDebugOutput(void* object, int level, const char* format, va_list args)
     if (n > 0) DebugOutput(line);
 }
 
-void RouteFfmpegLog() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(LogToDebugOutput); });
-}
-
 int ReadCallback(void* opaque, uint8_t* buffer, int size) {
     auto* impl = static_cast<MediaInput::Impl*>(opaque);
     for (;;) {
@@ -69,6 +64,11 @@ bool IsCoverArt(const AVStream* st) { return (st->disposition & AV_DISPOSITION_A
 bool HasDecoder(const AVStream* st) { return avcodec_find_decoder(st->codecpar->codec_id) != nullptr; }
 
 }  // namespace
+
+void RouteFfmpegLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(LogToDebugOutput); });
+}
 
 FramePtr NewFrame() {
     AVFrame* f = av_frame_alloc();

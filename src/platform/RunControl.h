@@ -1,13 +1,15 @@
 #pragma once
 // What any engine's loop needs from the command line, whichever engine runs: the --frames limit
 // counted over the whole process, the --input replay delivered before the frame it names, the
-// fixed clock step while frames are recorded, and the names of recorded frames. Each engine keeps
-// one for the life of the process (one engine exists per process).
+// fixed clock step while frames are recorded, the names of recorded frames, and the --export sinks
+// that take each finished frame and the played sound. Each engine keeps one for the life of the
+// process (one engine exists per process).
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/InputScript.h"
+#include "platform/RecordingSinks.h"
 
 namespace quarn {
 
@@ -27,6 +29,15 @@ struct EngineRunOptions {
     bool Mute = false;
     // --audio-out FILE: what the sound device played goes into this WAV file.
     std::string AudioOut;
+    // --export: every finished frame goes to ExportFrames and the played sound to ExportSound, with
+    // the clock on the recording step whether or not frames are saved as files. Not owned: both
+    // outlive the engine and the sound system.
+    FrameSink* ExportFrames = nullptr;
+    SampleSink* ExportSound = nullptr;
+    // --export with --input: play ends this long after the frame of the replay's last event.
+    std::optional<uint32_t> InputTailMs;
+    // Play ends after this much presentation time (0: no cap). --frames lifts the cap.
+    uint32_t PlayTimeCapMs = 0;
 };
 
 // The engine clock's step while frames are recorded, whatever the real time.
@@ -43,19 +54,29 @@ struct RecordingStep {
 
 class RunControl {
 public:
-    RunControl(EngineRunOptions options, RecordingStep step) : options_(std::move(options)), step_(step) {}
+    RunControl(EngineRunOptions options, RecordingStep step);
 
     // Called before each look at the window's events: the replayed events of the frame to be built
     // next are pushed into the window, once per frame.
     void DeliverInput(Window& wnd);
     // A frame is being built.
     void CountFrame() { ++processFrames_; }
-    // The --frames limit has been reached: the loop ends as if the window had been closed.
-    bool LimitReached() const { return options_.FrameLimit != 0 && processFrames_ >= options_.FrameLimit; }
+    // The --frames limit, the end of the replay with its tail or the time cap has been reached, or
+    // a stop signal came: the loop ends as if the window had been closed.
+    bool LimitReached() const;
+    // The frame after which play ends, from --frames, the replay's tail or the cap (0: none).
+    uint32_t LastFrame() const { return lastFrame_; }
     // Frames built since the process started (the --frames count).
     uint32_t ProcessFrames() const { return processFrames_; }
 
     bool ForceRecording() const { return options_.ForceRecording; }
+    // Frames go to an export sink.
+    bool Exporting() const { return options_.ExportFrames != nullptr; }
+    // The clock runs on the recording step whatever the script asks (--capture or --export).
+    bool FixedStep() const { return ForceRecording() || Exporting(); }
+    // Hands a finished frame (Bgr24 or Xrgb8888 rows) of the frame just counted to the export sink,
+    // if any. What the sink throws passes through.
+    void RecordFrame(const SurfaceView& picture) const;
     bool Force555() const { return options_.Force555; }
     const RecordingStep& Step() const { return step_; }
 
@@ -68,6 +89,8 @@ private:
     RecordingStep step_;
     uint32_t processFrames_ = 0;
     uint32_t inputDeliveredFor_ = 0;
+    uint32_t lastFrame_ = 0;     // the frame after which play ends (0: none)
+    uint32_t plannedFrames_ = 0;  // the same, known before play: --frames or the replay's tail
 };
 
 }  // namespace quarn

@@ -84,7 +84,8 @@ std::unique_ptr<EngineLink> EngineFactory2D::Create(const EngineSettings& settin
     }
     if (!sound_) {
         try {
-            sound_ = std::make_unique<TSoundSystem>(TSoundOptions{HeadlessMode(), options_.Mute, options_.AudioOut});
+            sound_ = std::make_unique<TSoundSystem>(
+                TSoundOptions{HeadlessMode(), options_.Mute, options_.AudioOut, options_.ExportSound});
         } catch (const SoundOutputError& e) {
             // A bad --audio-out is a fault of the command line, found before the first frame.
             std::fprintf(stderr, "quarn: --audio-out: %s\n", e.what());

@@ -7,7 +7,7 @@ namespace quarn {
 TSoundSystem::TSoundSystem(const TSoundOptions& options) {
     std::string error;
     if (options.Headless || options.Mute) {
-        device_ = AudioDevice::OpenHeadless(mixer_, ResolvePath(options.AudioOutPath), error);
+        device_ = AudioDevice::OpenHeadless(mixer_, ResolvePath(options.AudioOutPath), error, options.Export);
         if (!device_) throw SoundOutputError(error);
         return;
     }

@@ -15,6 +15,7 @@ struct TSoundOptions {
     bool Headless = false;     // no sound card: the headless device
     bool Mute = false;         // a window without sound: the mixer runs on the headless device
     std::string AudioOutPath;  // with Headless (or Mute): the WAV file that receives the output
+    SampleSink* Export = nullptr;  // with Headless (or Mute): takes the output too (not owned)
 };
 
 // The sound output file cannot be created (the player exits with code 2).

@@ -59,6 +59,22 @@ TEST(CommandLine, OptionsAnywhereAndTheirValuesAreNotArguments) {
     }
 }
 
+TEST(CommandLine, AnExportPlaysHeadlessWithItsOwnOptions) {
+    std::string error;
+    auto cl = Parse({"show.qrn", "--export", "show.mkv", "--export-lossless", "--tail=1.25", "--audio-out", "a.wav"},
+                    error);
+    ASSERT_TRUE(cl) << error;  // --audio-out without --headless: an export is headless
+    EXPECT_EQ(cl->Export, "show.mkv");
+    EXPECT_TRUE(cl->ExportLossless);
+    EXPECT_EQ(cl->TailMs, 1250u);
+    EXPECT_EQ(cl->Args, std::vector<std::string>{"show.qrn"});
+
+    cl = Parse({"--export", "show.mp4", "--tail", "0", "show.qrn"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->TailMs, 0u);
+    EXPECT_FALSE(cl->ExportLossless);
+}
+
 TEST(CommandLine, BadOptionsAreRefusedWithAMessage) {
     const std::vector<std::vector<const char*>> bad = {
         {"--frobnicate"},
@@ -75,6 +91,16 @@ TEST(CommandLine, BadOptionsAreRefusedWithAMessage) {
         {"--lint"},                      // needs a script
         {"--json", "show.qrn"},          // needs --lint
         {"--lint=json", "show.qrn"},
+        {"--export"},
+        {"--export", ""},
+        {"--tail", "2", "show.qrn"},        // needs --export
+        {"--export-lossless", "show.qrn"},  // needs --export
+        {"--export", "a.mp4", "--tail", "-1"},
+        {"--export", "a.mp4", "--tail", "3s"},
+        {"--export", "a.mp4", "--tail", "3601"},
+        {"--export", "a.mp4", "--tail", "nan"},
+        {"--export", "a.mp4", "--check"},
+        {"--export", "a.mp4", "--lint", "show.qrn"},
     };
     for (const auto& args : bad) {
         std::string error;

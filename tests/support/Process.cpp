@@ -156,6 +156,10 @@ RunResult ChildProcess::Wait(std::chrono::milliseconds timeout) {
     return result;
 }
 
+void ChildProcess::Signal(int sig) {
+    if (Running()) ::kill(pid_, sig);
+}
+
 void ChildProcess::Stop(std::chrono::milliseconds grace) {
     if (!Running()) return;
     ::kill(-pid_, SIGTERM);

@@ -58,6 +58,8 @@ public:
     RunResult Wait(std::chrono::milliseconds timeout = kRunTimeout);
     // Asks the process group to end (SIGTERM) and kills it when it has not after grace.
     void Stop(std::chrono::milliseconds grace = std::chrono::seconds(2));
+    // Sends sig to the child alone, as a terminal's Ctrl-C (SIGINT) would.
+    void Signal(int sig);
 
     // What the child has written so far.
     std::string Out() const;

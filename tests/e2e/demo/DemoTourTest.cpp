@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ double Difference(int a, int b) {
     return double(differing) / (double(pa.Width) * pa.Height);
 }
 
+// The lines of a replay file that are not comments.
+std::string EventLines(const std::string& path) {
+    std::ifstream in(path);
+    std::string line, events;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#') events += line + '\n';
+    return events;
+}
+
 // The loudest sample of recorded frames [first, last) in the --audio-out file (1470 stereo frames each).
 int Peak(const test::Bytes& wav, int first, int last) {
     int peak = 0;
@@ -48,10 +58,12 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
         if (entry.is_regular_file() && entry.path().extension() != ".cmake" && entry.path().has_extension())
             std::filesystem::create_symlink(entry.path(), entry.path().filename());
 
-    // Menu buttons are 180 x 44 at x 44 once they have slid in, 46 apart from y 148; Back at
-    // (436, 420), OK at (365, 394). In the pictures section, Video at (236, 420) opens the video
-    // and its Back returns; in the sound section, Play and Chime are clicked first; in the
-    // 3D section, Zoom in and then Zoom out, which takes its place at (44, 420).
+    // The demo's own tour.txt clicks these, each click a move at its frame, the press one frame
+    // later and the release two after that. Menu buttons are 180 x 44 at x 44 once they have slid
+    // in, 46 apart from y 148; Back at (436, 420), OK at (365, 394). In the pictures section,
+    // Video at (236, 420) opens the video and its Back returns; in the sound section, Play and
+    // Chime are clicked first; in the 3D section, Zoom in and then Zoom out, which takes its place
+    // at (44, 420).
     struct Click {
         int x, y, at;
     };
@@ -68,19 +80,20 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
         {"OBJECTS3D", {134, 354, 570}, {{134, 442, 600}, {134, 442, 660}}, {526, 442, 720}},
         {"ABOUT", {134, 400, 750}, {}, {455, 416, 820}},
     };
-    std::ofstream input("tour.txt");
+    const Click quit{134, 446, 840};
+    std::ostringstream tour;
     auto click = [&](const Click& c) {
-        input << c.at << " move " << c.x << ' ' << c.y << '\n'
-              << c.at + 1 << " down left\n"
-              << c.at + 3 << " up left\n";
+        tour << c.at << " move " << c.x << ' ' << c.y << '\n'
+             << c.at + 1 << " down left\n"
+             << c.at + 3 << " up left\n";
     };
     for (const auto& v : visits) {
         click(v.in);
         for (const Click& c : v.inside) click(c);
         click(v.back);
     }
-    click({134, 446, 840});  // Quit
-    input.close();
+    click(quit);
+    ASSERT_EQ(EventLines("tour.txt"), tour.str());
 
     const int limit = 1000;
     const test::PlayerResult run = test::RunPlayer({"--headless", "--capture", "--frames", std::to_string(limit), "--input",

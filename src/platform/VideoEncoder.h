@@ -1,0 +1,58 @@
+#pragma once
+// Recorded frames and the mixed sound encoded into a video file in the process, on libavcodec and
+// libavformat.
+//
+// The kind of file follows its name: ".mp4" is H.264 with AAC, ".webm" VP9 with Opus, ".mkv" H.264
+// with FLAC; lossless is Matroska (".mkv" only) with FFV1 and FLAC, whose frames and samples decode
+// to exactly what was given.
+//
+// Colours: pictures come as 8-bit BGR. For H.264 and VP9 swscale converts them to 4:2:0 YUV with
+// the BT.709 matrix in limited range (tagged so in the stream), accurate rounding, bit-exact
+// arithmetic and the chroma taken from every input pixel (full chroma input, bicubic filter); an
+// odd width or height is padded to even by repeating the last column or row. FFV1 keeps the BGR
+// bytes as they are (bgr0).
+//
+// Determinism: every encoder runs on one thread with fixed settings and the muxer writes no time
+// stamp or random identifier, so the same frames and samples give the same file byte for byte.
+//
+// The file is written through a descriptor of our own: a name is a file name, never a protocol.
+// Everything runs on the calling thread; failures throw std::runtime_error naming the file.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/PixelFormat.h"
+
+namespace quarn {
+
+class VideoEncoder {
+public:
+    // Checks the name's extension and that this FFmpeg has the encoders it needs, then creates (or
+    // empties) the file. Null with error set when any of that fails.
+    static std::unique_ptr<VideoEncoder> Create(const std::string& path, bool lossless, std::string& error);
+    // A file not finished is finished here, errors ignored, so that what was written plays.
+    ~VideoEncoder();
+    VideoEncoder(const VideoEncoder&) = delete;
+    VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+    // One frame of PixelFormat::Bgr24 or Xrgb8888 pixels, lasting duration 44.1 kHz sample frames.
+    // The first frame sets the video's size and frame rate (44100 / duration per second); a later
+    // frame of another size is refused.
+    void AddFrame(const SurfaceView& picture, uint32_t duration);
+    // Interleaved stereo 16-bit frames at 44100 Hz, in the order played. Sound that runs short of
+    // the frames is completed with silence at the end.
+    void AddSamples(const int16_t* samples, uint32_t frames);
+    // Drains the encoders and writes the end of the file. False when no frame came: nothing could
+    // be encoded and the file is left empty.
+    bool Finish();
+
+    uint32_t Frames() const;
+    const std::string& Path() const;
+
+private:
+    struct Impl;
+    explicit VideoEncoder(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quarn
