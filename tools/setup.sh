@@ -9,6 +9,8 @@ packages=(
   build-essential cmake pkg-config
   # platform layer: window, input, audio, timer
   libsdl2-dev
+  # pictures with alpha (PNG, TGA) for the accelerated engine
+  libsdl2-image-dev
   # music and video decoding
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # pictures and packages

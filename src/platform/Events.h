@@ -27,6 +27,7 @@ enum class EventType {
     Minimized,
     Restored,
     User,         // posted by another thread or component (UserCode tells what)
+    DeviceReset,  // the render device lost its contents; its next Present answers Lost
 };
 
 enum class MouseButton : uint8_t { None, Left, Right, Middle };

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/Dialogs.h"
+#include "platform/SoftwareRenderDevice.h"
 
 namespace quarn {
 namespace {
@@ -38,6 +39,10 @@ bool HeadlessWindow::WaitEvent(Event& event, int timeoutMs) {
     // Nothing can arrive from outside; only the time passes.
     if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
     return PollEvent(event);
+}
+
+std::unique_ptr<RenderDevice> HeadlessWindow::OpenRenderDevice(std::string& error) {
+    return OpenSoftwareRenderDevice(spec_.Width, spec_.Height, error);
 }
 
 void HeadlessWindow::PushEvent(const Event& event) { queue_.push_back(event); }

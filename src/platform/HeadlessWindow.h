@@ -18,6 +18,8 @@ public:
     void SetVsync(bool on) override { vsync_ = on; }
     void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
     void SetCaption(const std::string& utf8Caption) override { spec_.Caption = utf8Caption; }
+    // The software device, of the window's size.
+    std::unique_ptr<RenderDevice> OpenRenderDevice(std::string& error) override;
     int Width() const override { return spec_.Width; }
     int Height() const override { return spec_.Height; }
     bool Fullscreen() const override { return spec_.Fullscreen; }

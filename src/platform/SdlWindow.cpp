@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/Dialogs.h"
+#include "platform/SdlRenderDevice.h"
 #include "platform/Window.h"
 
 namespace quarn {
@@ -60,6 +61,11 @@ public:
 
     ~SdlWindow() override {
         SetDialogParent(nullptr);
+        // A render device still open keeps its link, but its textures go with the renderer.
+        if (auto link = renderLink_.lock()) {
+            link->Renderer = nullptr;
+            link->Show = nullptr;
+        }
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -99,9 +105,20 @@ public:
             textureH_ = picture.Height;
         }
         SDL_UpdateTexture(texture_, nullptr, picture.Pixels, picture.Pitch);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        ShowTexture(texture_);
+    }
+
+    std::unique_ptr<RenderDevice> OpenRenderDevice(std::string& error) override {
+        if (!renderLink_.expired()) {
+            error = "the window has a render device already";
+            return nullptr;
+        }
+        auto link = std::make_shared<SdlRenderLink>();
+        link->Renderer = renderer_;
+        link->Show = [this](SDL_Texture* texture) { ShowTexture(texture); };
+        auto device = OpenSdlRenderDevice(link, spec_.Width, spec_.Height, error);
+        if (device) renderLink_ = link;
+        return device;
     }
 
     void SetVsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
@@ -113,6 +130,14 @@ public:
     bool Headless() const override { return false; }
 
 private:
+    // The whole texture scaled to fit the window, letterboxed in black (the logical size does it).
+    void ShowTexture(SDL_Texture* texture) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+
     void FillMouse(int x, int y, MouseState& m) {
         mouse_.X = x;
         mouse_.Y = y;
@@ -159,6 +184,14 @@ private:
                     case SDL_WINDOWEVENT_RESTORED: out.Type = EventType::Restored; return true;
                     default: return false;
                 }
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET: {
+                auto link = renderLink_.lock();
+                if (!link) return false;
+                link->Lost = true;
+                out.Type = EventType::DeviceReset;
+                return true;
+            }
             default:
                 return false;
         }
@@ -173,6 +206,7 @@ private:
     int textureW_ = 0, textureH_ = 0;
     MouseState mouse_;
     std::deque<Event> pushed_;
+    std::weak_ptr<SdlRenderLink> renderLink_;
 };
 
 }  // namespace

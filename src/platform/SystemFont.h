@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/AlphaPicture.h"
 #include "platform/PixelFormat.h"
 
 namespace quarn {
@@ -12,6 +13,9 @@ struct SystemFontSpec {
     int Points = 8;
     int PixelsPerInch = 96;
     bool Bold = false;
+    // When above 0, the size instead of Points: the character cell's height in pixels (ascent
+    // plus descent, as the old font requests gave it), which is then the line height.
+    int CellHeight = 0;
 };
 
 class SystemFont {
@@ -28,6 +32,10 @@ public:
     // background (anti-aliased edges blend into what is there). Clipped to the target.
     void Draw(const SurfaceView& target, int x, int y, uint8_t r, uint8_t g, uint8_t b,
               const std::string& text) const;
+
+    // One line of text for a texture: Measure's width x height, every pixel in colour r, g, b with
+    // the glyphs' coverage as its alpha (0 between and around them). Empty text gives width 0.
+    AlphaPicture RenderCoverage(const std::string& text, uint8_t r, uint8_t g, uint8_t b) const;
 
     const std::string& FilePath() const;
 

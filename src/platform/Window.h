@@ -11,11 +11,14 @@
 //     fullscreen scaled to fit the desktop and letterboxed.
 //  4. PushEvent queues an event that the next PollEvent returns before any system event (the
 //     --input replay and posted user events use it).
+//  5. OpenRenderDevice gives the accelerated engine's drawing device on this window, one at a time;
+//     the device and its textures must not outlive the window.
 #include <memory>
 #include <string>
 
 #include "platform/Events.h"
 #include "platform/PixelFormat.h"
+#include "platform/RenderDevice.h"
 
 namespace quarn {
 
@@ -44,6 +47,8 @@ public:
     virtual void SetVsync(bool on) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
     virtual void SetCaption(const std::string& utf8Caption) = 0;
+    // Null with error set (the renderer's reason) when no device of the window's size can be made.
+    virtual std::unique_ptr<RenderDevice> OpenRenderDevice(std::string& error) = 0;
 
     virtual int Width() const = 0;
     virtual int Height() const = 0;
