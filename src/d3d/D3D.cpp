@@ -168,7 +168,7 @@ void TZRD3D::Clear(uint32_t color) { device_->Clear(color); }
 void TZRD3D::DrawText(int32_t x, int32_t y, const std::string& text, uint32_t color) {
     // The font is looked for once, when text is first written; without one nothing is written.
     if (fontMissing_) return;
-    ArgbImage pixels;
+    AlphaPicture pixels;
     std::string error;
     if (!RenderTextPixels(Cp1250ToUtf8(text), color, pixels, error)) {
         fontMissing_ = true;

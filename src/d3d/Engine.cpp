@@ -27,12 +27,6 @@ private:
     bool& flag_;
 };
 
-std::unique_ptr<RenderDevice> OpenWindowDevice(Window& wnd, std::string& error) {
-    (void)wnd;
-    error = "no drawing device in this build";
-    return nullptr;
-}
-
 }  // namespace
 
 TZRengine::TZRengine(Window* parentWnd, int32_t width, int32_t height, bool color32, std::string caption,
@@ -61,7 +55,7 @@ TZRengine::TZRengine(Window* parentWnd, int32_t width, int32_t height, bool colo
         return;
     }
     if (!openDevice)
-        openDevice = [this](int, int, std::string& error) { return OpenWindowDevice(*wnd_, error); };
+        openDevice = [this](int, int, std::string& error) { return wnd_->OpenRenderDevice(error); };
     D3D = std::make_unique<TZRD3D>(openDevice, width, height, color32, fullScreen, hardwareVertexProcessing,
                                    depthBuffer);
     if (!D3D->Ok) SetError(D3D->ErrorText);

@@ -11,7 +11,7 @@ void TZRSprite::LoadFromFile(const std::string& fileName, uint32_t colorKey) {
     texture_.reset();
     ImageWidth = ImageHeight = 0;
     SrcRect = {};
-    ArgbImage image;
+    AlphaPicture image;
     std::string error;
     if (LoadTexturePicture(fileName, image, error)) {
         ApplyColorKey(image, colorKey);

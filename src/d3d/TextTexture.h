@@ -4,9 +4,8 @@
 // as alpha over the text's colour.
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "d3d/ArgbImage.h"
+#include "platform/AlphaPicture.h"
 
 namespace quarn {
 
@@ -15,6 +14,6 @@ inline constexpr const char* kTextFontFamily = "MS Sans Seriff";
 inline constexpr int kTextCellHeight = 16;
 
 // The text (UTF-8) in the colour's red, green and blue. False with error set when no face loads.
-bool RenderTextPixels(const std::string& utf8, uint32_t color, ArgbImage& out, std::string& error);
+bool RenderTextPixels(const std::string& utf8, uint32_t color, AlphaPicture& out, std::string& error);
 
 }  // namespace quarn

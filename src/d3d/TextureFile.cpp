@@ -17,7 +17,7 @@ bool StartsWith(const std::vector<uint8_t>& bytes, std::initializer_list<uint8_t
     return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
-void TakeOpaque(const Picture& picture, ArgbImage& image) {
+void TakeOpaque(const Picture& picture, AlphaPicture& image) {
     image.Width = picture.Width;
     image.Height = picture.Height;
     image.Pixels.resize(size_t(picture.Width) * picture.Height);
@@ -31,7 +31,7 @@ void TakeOpaque(const Picture& picture, ArgbImage& image) {
 
 }  // namespace
 
-bool LoadTexturePicture(const std::string& fileName, ArgbImage& image, std::string& error) {
+bool LoadTexturePicture(const std::string& fileName, AlphaPicture& image, std::string& error) {
     const std::string path = ResolveScriptPath(fileName);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -52,11 +52,11 @@ bool LoadTexturePicture(const std::string& fileName, ArgbImage& image, std::stri
         error = e.what();
         return false;
     }
-    error = Cp1250ToUtf8(fileName) + " is not a picture this engine reads";
-    return false;
+    // PNG and TGA, with their alpha; anything else is refused there with the decoder's reason.
+    return LoadAlphaPicture(path, image, error);
 }
 
-void ApplyColorKey(ArgbImage& image, uint32_t colorKey) {
+void ApplyColorKey(AlphaPicture& image, uint32_t colorKey) {
     if (colorKey == 0) return;
     for (uint32_t& p : image.Pixels)
         if (p == colorKey) p = 0;

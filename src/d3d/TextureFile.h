@@ -3,15 +3,15 @@
 // (opaque), PNG and TGA with their alpha.
 #include <string>
 
-#include "d3d/ArgbImage.h"
+#include "platform/AlphaPicture.h"
 
 namespace quarn {
 
 // Loads the picture file named by the script (Windows-1250, found through ResolveScriptPath).
 // False with error set (the decoder's reason) when it is missing, damaged or of another kind.
-bool LoadTexturePicture(const std::string& fileName, ArgbImage& image, std::string& error);
+bool LoadTexturePicture(const std::string& fileName, AlphaPicture& image, std::string& error);
 
 // Pure opaque black (0xFF000000) becomes fully transparent; every other pixel stays.
-void ApplyColorKey(ArgbImage& image, uint32_t colorKey);
+void ApplyColorKey(AlphaPicture& image, uint32_t colorKey);
 
 }  // namespace quarn

@@ -163,6 +163,7 @@ void TVTEngine::WindowProc(const Event& event) {
             Mouse = event.Mouse;
             break;
         case EventType::User:
+        case EventType::DeviceReset:  // the picture is uploaded whole every frame
             break;
     }
 }

@@ -110,7 +110,8 @@ private:
     int nextId_ = 0;
 };
 
-// Nearest scaling and straight-alpha blending, each channel s*A/255 + d*(255-A)/255 floored.
+// Nearest scaling sampled at pixel centres and straight-alpha blending, each channel
+// s*A/255 + d*(255-A)/255 floored, as the software device draws.
 inline void FakeRenderDevice::Draw(const RenderTexture& texture, const RenderRect& source,
                                    const RenderRect& destination, uint8_t alpha) {
     const auto& t = static_cast<const FakeTexture&>(texture);
@@ -119,11 +120,11 @@ inline void FakeRenderDevice::Draw(const RenderTexture& texture, const RenderRec
     for (int dy = 0; dy < destination.H; ++dy) {
         const int y = destination.Y + dy;
         if (y < 0 || y >= h_) continue;
-        const int sy = source.Y + dy * source.H / destination.H;
+        const int sy = source.Y + (2 * dy + 1) * source.H / (2 * destination.H);
         for (int dx = 0; dx < destination.W; ++dx) {
             const int x = destination.X + dx;
             if (x < 0 || x >= w_) continue;
-            const int sx = source.X + dx * source.W / destination.W;
+            const int sx = source.X + (2 * dx + 1) * source.W / (2 * destination.W);
             const uint32_t s = t.Pixels[size_t(sy) * t.W + sx];
             const uint32_t a = (s >> 24) * alpha / 255;
             uint32_t& d = target_[size_t(y) * w_ + x];
