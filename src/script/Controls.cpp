@@ -145,7 +145,9 @@ void TZQControls::StepEffect(TZQEffect& command) { quarn::StepEffect(quarn_, com
 
 bool TZQControls::BeforePosition(TZQEffect& command, TZQKind, int32_t position) {
     const TZQControlObject* control = command.Control.get();
-    if (const auto* sound = dynamic_cast<const TZQSound*>(control)) return sound->BeforePosition(position);
+    // Under the accelerated engine a sound's position is never waited for.
+    if (const auto* sound = dynamic_cast<const TZQSound*>(control))
+        return quarn_.Engine->Is2D() && sound->BeforePosition(position);
     if (const auto* anim = dynamic_cast<const TZQAnim*>(control)) return anim->BeforePosition(position);
     return false;
 }

@@ -13,6 +13,7 @@
 #include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/Player.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace quarn {
@@ -204,6 +205,20 @@ TEST_F(AccelProcessTest, MoveAndResizeFollowTheEngineClock) {
     }
 }
 
+TEST_F(AccelProcessTest, SizesAreComparedSideBySide) {
+    // Turned on its side the picture keeps its area but not its size: it is drawn stretched.
+    WriteSolidBmp("green.bmp", 10, 4, kGreen);
+    const test::PlayerResult o = Play(kEngine + "CREATEIMAGE(S,,green.bmp,0,0,FALSE,TRUE,FALSE)\n"
+                                                "RESIZEIMAGE(S,4,10,0)\n"
+                                                "WAIT(1000)\n",
+                                      2);
+    ASSERT_EQ(o.ExitCode, 0) << o.Err;
+    EXPECT_EQ(Pixel(1, 9, 0), kGreen);
+    EXPECT_EQ(Pixel(2, 3, 9), kGreen);
+    EXPECT_EQ(Pixel(2, 4, 0), kBlack);
+    EXPECT_EQ(Pixel(2, 0, 10), kBlack);
+}
+
 TEST_F(AccelProcessTest, LowVideoMemoryLoadsOnFirstUseAndAFailedLoadDrawsNothing) {
     struct Case {
         const char* lowVidMem;
@@ -296,11 +311,25 @@ TEST_F(AccelProcessTest, SizeWithoutPixelsCannotStart) {
     EXPECT_TRUE(o.Frames.empty());
 }
 
-TEST_F(AccelProcessTest, SoundAdvancesByFortyMillisecondsAFrame) {
-    const test::PlayerResult o = Play(kEngine + "WAIT(1000)\n", 10, {"--audio-out", "out.wav"});
+TEST_F(AccelProcessTest, MusicPlaysOnTheMixerAtFortyMillisecondsAFrame) {
+    const test::RunResult tone = test::RunProcess({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                                   "sine=frequency=440:duration=2", "-ac", "2", "tone.flac"});
+    ASSERT_EQ(tone.ExitCode, 0) << tone.Err;
+    // A position is never waited for under this engine: the clear colour changes in frame 1.
+    const test::PlayerResult o = Play(kEngine + "CREATESOUND(M,tone.flac,FALSE,FALSE)\n"
+                                                "PLAYSOUND(M)\n"
+                                                "WAITFORPOS(M,10000000)\n"
+                                                "CLEAR($FF0000)\n"
+                                                "WAIT(1000)\n",
+                                      10, {"--audio-out", "out.wav"});
     ASSERT_EQ(o.ExitCode, 0) << o.Err;
+    EXPECT_EQ(Pixel(1, 0, 0), kRed);
     // 44.1 kHz stereo 16-bit: 1764 sample frames of 4 bytes for each of 10 frames, after the header.
-    EXPECT_EQ(std::filesystem::file_size("out.wav"), 44u + 10u * 1764u * 4u);
+    const test::Bytes wav = test::ReadBytes("out.wav");
+    ASSERT_EQ(wav.size(), 44u + 10u * 1764u * 4u);
+    int loud = 0;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2) loud += std::abs(int16_t(wav[i] | wav[i + 1] << 8)) > 1000;
+    EXPECT_GT(loud, 1000) << "the tone is heard";
 }
 
 }  // namespace
