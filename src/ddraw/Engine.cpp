@@ -163,7 +163,7 @@ void TVTEngine::WindowProc(const Event& event) {
             Mouse = event.Mouse;
             break;
         case EventType::User:
-        case EventType::DeviceReset:  // the picture is uploaded whole every frame
+        case EventType::DeviceReset:  // only a render device has contents to lose
             break;
     }
 }
