@@ -282,6 +282,13 @@ TEST_F(AccelProcessTest, RunTimeBackgroundsAndTwoDOnlyCommandsDoNoHarm) {
     }
 }
 
+TEST_F(AccelProcessTest, ReplayedEscapeEndsPlayBeforeItsFrame) {
+    test::WriteText("input.txt", "4 key escape\n");
+    const test::PlayerResult o = Play(kEngine + "CLEAR($FF0000)\nWAIT(10000)\n", 50, {"--input", "input.txt"});
+    EXPECT_EQ(o.ExitCode, 0) << o.Err;
+    EXPECT_EQ(o.Frames.size(), 3u);
+}
+
 TEST_F(AccelProcessTest, SecondPartPlaysOnTheFirstEngine) {
     const test::PlayerResult o = Play(kEngine + "CLEAR($FF0000)\nWAIT(200)\nENDPART\n"
                                                 "CREATEENGINE(USESOFTWARE,32,32,B,,NOFLIP,CAPTURE)\n"
