@@ -2,7 +2,9 @@
 // 64 x 64 sprites (alpha 128 over texels of varied alpha), on the software device and, when a
 // display is there (run under xvfb-run), on the window's device; texture creation at two sizes;
 // and the 2D engine drawing the same scene its own way (the background restored, then the sprites
-// blended at alpha 128 in 5-6-5).
+// blended at alpha 128 in 5-6-5); beside them SDL's own software renderer on the same scene, which
+// the headless device does not use (it is one step off at full alpha over translucent texels).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -77,6 +79,38 @@ void BM_WindowFrame(benchmark::State& state) {
     Frames(state, *device, true);
 }
 BENCHMARK(BM_WindowFrame)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// SDL's software renderer on an offscreen ARGB8888 surface, drawing the same frame.
+void BM_SdlSoftwareRendererFrame(benchmark::State& state) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) return state.SkipWithError(SDL_GetError());
+    auto texture = [&](int w, int h, bool opaque) {
+        const auto px = Pixels(w, h, opaque);
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return t;
+    };
+    SDL_Texture* background = texture(kW, kH, true);
+    SDL_Texture* sprite = texture(kSprite, kSprite, false);
+    SDL_SetTextureAlphaMod(sprite, 128);
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, background, nullptr, nullptr);
+        for (int i = 0; i < int(state.range(0)); ++i) {
+            const RenderRect at = SpriteAt(i);
+            const SDL_Rect dst{at.X, at.Y, at.W, at.H};
+            SDL_RenderCopy(renderer, sprite, nullptr, &dst);
+        }
+        SDL_RenderFlush(renderer);
+        benchmark::ClobberMemory();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_SdlSoftwareRendererFrame)->Arg(1)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void BM_SoftwareCreateTexture(benchmark::State& state) {
     std::string error;

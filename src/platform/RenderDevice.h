@@ -9,7 +9,9 @@
 //     pixels are 0xAARRGGBB words with straight alpha, rows top first.
 //  3. Draw maps the source rectangle of the texture onto the destination rectangle of the
 //     target (nearest scaling), blending each texel with its own alpha times Alpha/255.
-//     Alpha 0 draws nothing. Parts outside the target are clipped.
+//     Alpha 0 draws nothing. Parts outside the target are clipped. A source rectangle that is
+//     empty or not wholly inside the texture, an empty destination, or a texture of another
+//     device draws nothing.
 //  4. ReadFrame returns the target as drawn since the last Clear, before Present.
 //  5. Present shows the target and answers Lost when the device has lost its contents (SDL's
 //     render-device reset). Once lost, every texture made before is dead: the owner calls
@@ -57,7 +59,8 @@ public:
     // pixels holds width * height ARGB words. Null with error set when the device refuses it.
     virtual std::unique_ptr<RenderTexture> CreateTexture(int width, int height, const uint32_t* pixels,
                                                          std::string& error) = 0;
-    // Fills the whole target with the colour's red, green and blue (its alpha byte is ignored).
+    // Fills the whole target with the colour's red, green and blue (its alpha byte is ignored);
+    // the target stays opaque, so ReadFrame gives alpha 255 everywhere.
     virtual void Clear(uint32_t argb) = 0;
     virtual void Draw(const RenderTexture& texture, const RenderRect& source, const RenderRect& destination,
                       uint8_t alpha) = 0;

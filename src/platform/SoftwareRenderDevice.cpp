@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <vector>
 
@@ -13,9 +16,40 @@ namespace {
 // floor(x / 255), exact for every x below 65536 (every product of two bytes).
 constexpr uint32_t Div255(uint32_t x) { return (x * 0x8081u) >> 23; }
 
-// Branch-free, so that the compiler vectorises it: a = 0 leaves d and a = 255 gives s by the formula.
+#if defined(__SSE2__)
+// The same floor(x / 255) in 16-bit lanes, exact for x up to 255 * 255: with t = x + 1,
+// (t + (t >> 8)) >> 8.
+inline __m128i Div255(__m128i x) {
+    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(1));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Two pixels widened to 16-bit lanes (b, g, r, a, b, g, r, a) blended; the alpha lanes are
+// left over and replaced by the caller.
+inline __m128i BlendPair(__m128i s, __m128i d, __m128i alpha) {
+    const __m128i texelAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i a = Div255(_mm_mullo_epi16(texelAlpha, alpha));
+    const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_add_epi16(Div255(_mm_mullo_epi16(s, a)), Div255(_mm_mullo_epi16(d, ia)));
+}
+#endif
+
+// a = 0 leaves d and a = 255 gives s by the formula itself, so no pixel needs a branch.
 void BlendRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // SSE2 is in every x86-64 CPU: four pixels at a time in 16-bit lanes, the rest one by one.
+    const __m128i zero = _mm_setzero_si128(), alphas = _mm_set1_epi16(static_cast<short>(alpha));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        const __m128i lo = BlendPair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), alphas);
+        const __m128i hi = BlendPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), alphas);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; i < count; ++i) {
         const uint32_t s = src[i], d = dst[i];
         const uint32_t a = Div255((s >> 24) * alpha), ia = 255 - a;
         const uint32_t r = Div255(((s >> 16) & 0xFF) * a) + Div255(((d >> 16) & 0xFF) * ia);

@@ -135,5 +135,18 @@ TEST(WindowRenderDevice, DrawsReadsBackShowsAndRecoversFromAReset) {
     fresh.reset();
 }
 
+// A window SDL makes anyway (it takes a width of 0 as 1) gives no device of a size without pixels,
+// and says why in SDL's words.
+TEST(WindowRenderDevice, RefusesASizeWithoutPixels) {
+    test::XvfbSession x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    auto window = OpenSdlWindow({0, 100, "QuarnEmptyDevice", false, ""}, error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_FALSE(window->OpenRenderDevice(error));
+    EXPECT_FALSE(error.empty());
+}
+
 }  // namespace
 }  // namespace quarn
