@@ -10,6 +10,7 @@
 
 #include "ddraw/DrawTarget.h"
 #include "ddraw/VTObject.h"
+#include "platform/Log.h"
 #include "platform/PixelFormat.h"
 
 namespace quarn {
@@ -138,12 +139,6 @@ void StretchSurfaceInto(const SurfaceView& target, const SurfaceView& surface, c
 // stepped over (the source position still advances). Shared by StretchImage and StretchSurface.
 void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,
                     int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight);
-
-// Appends "date time text" to the program's log file (next to the program when that folder is
-// writable, else in the current directory). A line that cannot be written is dropped.
-void Log(const std::string& text);
-// The log file Log writes to (for tests and diagnostics).
-std::string LogFileName();
 
 // 5-6-5 pixels to 5-5-5 in place (byteCount / 2 pixels).
 void Convert565To555(uint8_t* pixels, size_t byteCount);

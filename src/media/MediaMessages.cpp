@@ -1,6 +1,6 @@
 #include "media/MediaMessages.h"
 
-#include "ddraw/DDraw.h"
+#include "platform/Log.h"
 #include "platform/Dialogs.h"
 
 namespace quarn {

@@ -5,6 +5,7 @@
 
 #include "ddraw/DDraw.h"
 #include "ddraw/DrawTarget.h"
+#include "d3d/Engine.h"
 #include "ddraw/Engine.h"
 #include "ddraw/Sprite.h"
 #include "script/Button.h"
@@ -22,20 +23,31 @@
 
 namespace quarn {
 
+namespace {
+
+constexpr char kNotOnThisEngine[] = "Control kind not available on this engine: ";
+
+}  // namespace
+
 TVTEngine& TZQControls::Engine2D(const char* command) const {
     TVTEngine* engine = quarn_.Engine->As2D();
-    if (!engine) throw LineError(std::string("Control kind not available on this engine: ") + command);
+    if (!engine) throw LineError(kNotOnThisEngine + std::string(command));
     return *engine;
 }
 
 std::unique_ptr<TZQControlObject> TZQControls::Create(const ControlSpec& spec) {
     TZQSection& section = *quarn_.CurrentSection;
     if (const auto* s = std::get_if<BackgroundSpec>(&spec)) {
+        // The accelerated engine has no background buffer to paint a picture into.
+        if (!quarn_.Engine->Is2D()) throw LineError(std::string(kNotOnThisEngine) + "CREATEBACKGROUND");
         LoadBackground(section, s->Package, s->Image);
         return nullptr;
     }
-    if (const auto* s = std::get_if<ImageSpec>(&spec))
+    if (const auto* s = std::get_if<ImageSpec>(&spec)) {
+        if (TZRengine* engine = quarn_.Engine->As3D())
+            return std::make_unique<TZQImage>(quarn_, *engine->D3D, *s, quarn_.LowVideoMemory);
         return std::make_unique<TZQImage>(quarn_, *Engine2D("CREATEIMAGE").Draw, *s);
+    }
     if (const auto* s = std::get_if<ButtonSpec>(&spec)) {
         Engine2D("CREATEBUTTON");
         // A section made before the engine has no button list yet: it gets its own.
@@ -133,7 +145,9 @@ void TZQControls::StepEffect(TZQEffect& command) { quarn::StepEffect(quarn_, com
 
 bool TZQControls::BeforePosition(TZQEffect& command, TZQKind, int32_t position) {
     const TZQControlObject* control = command.Control.get();
-    if (const auto* sound = dynamic_cast<const TZQSound*>(control)) return sound->BeforePosition(position);
+    // Under the accelerated engine a sound's position is never waited for.
+    if (const auto* sound = dynamic_cast<const TZQSound*>(control))
+        return quarn_.Engine->Is2D() && sound->BeforePosition(position);
     if (const auto* anim = dynamic_cast<const TZQAnim*>(control)) return anim->BeforePosition(position);
     return false;
 }
@@ -166,6 +180,8 @@ void TZQControls::Clear(TZQSection& section, uint32_t colour) {
             draw.FillTarget(colour);
         }
         draw.RestoreBackground(0, 0, draw.Width, draw.Height);
+    } else if (TZRengine* engine = quarn_.Engine->As3D()) {
+        engine->D3D->Clear(colour);
     }
     section.BackgroundImage.clear();
     section.ClearColour = colour;

@@ -255,16 +255,25 @@ void On(TZQEffect& command, F effect) {
     if (auto* control = dynamic_cast<T*>(command.Control.get())) effect(*control);
 }
 
+// The same for the image effects, which load an image's texture first when it has none yet.
+template <class F>
+void OnImage(TZQEffect& command, F effect) {
+    On<TZQImage>(command, [&](TZQImage& image) {
+        image.EnsureTexture();
+        effect(image);
+    });
+}
+
 }  // namespace
 
 void StepEffect(TQuarn& quarn, TZQEffect& c) {
     TQuarn& q = quarn;
     switch (c.Code) {
-        case kImageAlpha: On<TZQImage>(c, [&](TZQImage& i) { ImageAlpha(q, c, i); }); break;
-        case kMoveImage: On<TZQImage>(c, [&](TZQImage& i) { MoveImage(q, c, i); }); break;
-        case kMoveImageAlpha: On<TZQImage>(c, [&](TZQImage& i) { MoveImageAlpha(q, c, i); }); break;
-        case kResizeImage: On<TZQImage>(c, [&](TZQImage& i) { ResizeImage(q, c, i, false); }); break;
-        case kMoveResizeImage: On<TZQImage>(c, [&](TZQImage& i) { ResizeImage(q, c, i, true); }); break;
+        case kImageAlpha: OnImage(c, [&](TZQImage& i) { ImageAlpha(q, c, i); }); break;
+        case kMoveImage: OnImage(c, [&](TZQImage& i) { MoveImage(q, c, i); }); break;
+        case kMoveImageAlpha: OnImage(c, [&](TZQImage& i) { MoveImageAlpha(q, c, i); }); break;
+        case kResizeImage: OnImage(c, [&](TZQImage& i) { ResizeImage(q, c, i, false); }); break;
+        case kMoveResizeImage: OnImage(c, [&](TZQImage& i) { ResizeImage(q, c, i, true); }); break;
         case kMoveButton: On<TZQButton>(c, [&](TZQButton& b) { MoveButton(q, c, b); }); break;
         case kButtonAlpha: On<TZQButton>(c, [&](TZQButton& b) { ButtonAlpha(q, c, b); }); break;
         case kMoveText: On<TZQText>(c, [&](TZQText& t) { MoveText(q, c, t); }); break;

@@ -11,6 +11,7 @@
 #include "platform/CommandLine.h"
 #include "platform/ProcessExit.h"
 #include "platform/Window.h"
+#include "script/Engine3D.h"
 #include "sound/DirectSound.h"
 #include "platform/Text.h"
 
@@ -78,10 +79,6 @@ EngineFactory2D::~EngineFactory2D() = default;
 
 std::unique_ptr<EngineLink> EngineFactory2D::Create(const EngineSettings& settings, FrameClient& client,
                                                     std::string& error) {
-    if (settings.UseDirect3D) {
-        error = "the accelerated engine is not available in this build";
-        return nullptr;
-    }
     if (!sound_) {
         try {
             sound_ = std::make_unique<TSoundSystem>(
@@ -92,6 +89,8 @@ std::unique_ptr<EngineLink> EngineFactory2D::Create(const EngineSettings& settin
             throw ProcessExit(2, e.what());
         }
     }
+    // The engine line's word chooses the engine; one engine is made per process.
+    if (settings.UseDirect3D) return CreateEngine3D(settings, client, std::move(options_), sound_.get(), error);
     auto engine = std::make_unique<TVTEngine>(
         nullptr, settings.Width, settings.Height, 16, settings.Caption, [](int32_t) {},
         [&client](int32_t) { client.FrameHook(); }, !HasSwitch("WINDOWED"), settings.PageFlip, std::string(),

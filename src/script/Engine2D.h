@@ -52,8 +52,8 @@ private:
     std::unique_ptr<TVTEngine> engine_;
 };
 
-// Makes the engine the script asks for. The accelerated engine is not part of the player yet:
-// asking for it fails to start with a message that says so.
+// Makes the engine the script's engine line asks for: the accelerated engine for its word, the
+// 2D engine otherwise (and by default). The process's sound output is made with the first engine.
 class EngineFactory2D final : public EngineFactory {
 public:
     explicit EngineFactory2D(EngineRunOptions options);

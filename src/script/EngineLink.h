@@ -10,6 +10,7 @@ namespace quarn {
 struct TZQSection;
 class TVTEngine;
 class TVTMP3;
+class TZRengine;
 
 struct EngineSettings {
     bool UseDirect3D = false;
@@ -38,6 +39,8 @@ public:
     virtual bool Is2D() const = 0;
     // The 2D engine that the controls draw with; null for an engine without one.
     virtual TVTEngine* As2D() const { return nullptr; }
+    // The accelerated engine that the images draw with; null for an engine without one.
+    virtual TZRengine* As3D() const { return nullptr; }
     // The engine clock in milliseconds; every wait and effect measures time with it.
     virtual uint32_t Time() const = 0;
 

@@ -23,15 +23,46 @@ TZQImage::TZQImage(TQuarn& owner, TVTDDraw& draw, const ImageSpec& spec)
     Height = Sprite2D->Height;
 }
 
+TZQImage::TZQImage(TQuarn& owner, TZRD3D& d3d, const ImageSpec& spec, bool lowVideoMemory)
+    : Transparent(spec.Transparent),
+      MustClear(spec.MustClear),
+      ImageName(spec.Image),
+      Owner(owner),
+      Sprite3D(std::make_unique<TZRSprite>(d3d)) {
+    if (spec.Package.empty() && !lowVideoMemory) LoadTexture();
+    Sprite3D->SetAlpha(255);
+    Sprite3D->SetX(spec.X);
+    Sprite3D->SetY(spec.Y);
+    Sprite3D->Visible = spec.Visible;
+}
+
+void TZQImage::LoadTexture() {
+    // This engine reads no packages: the texture always comes from the file.
+    Sprite3D->LoadFromFile(ImageName, Transparent ? kOpaqueBlackKey : 0);
+    Width = Sprite3D->ImageWidth;
+    Height = Sprite3D->ImageHeight;
+    TextureLoaded = true;
+}
+
+void TZQImage::EnsureTexture() {
+    if (Sprite3D && !TextureLoaded) LoadTexture();
+}
+
 void TZQImage::Show(std::string params, bool withPosition) {
+    EnsureTexture();
     if (withPosition) {
-        Sprite2D->X = Owner.RunInt(params);
-        Sprite2D->Y = Owner.RunInt(params);
+        const int32_t x = Owner.RunInt(params);
+        const int32_t y = Owner.RunInt(params);
+        MoveTo(x, y);
     }
-    Sprite2D->Visible = RunFlag(params);
+    const bool visible = RunFlag(params);
+    if (Sprite3D)
+        Sprite3D->Visible = visible;
+    else
+        Sprite2D->Visible = visible;
     // An empty alpha keeps the alpha; one that does not convert is opaque.
     const std::string alpha = RunParam(params);
-    if (!alpha.empty()) Sprite2D->Alpha = ParseScriptInt(alpha).value_or(255);
+    if (!alpha.empty()) SetAlpha(ParseScriptInt(alpha).value_or(255));
 }
 
 void TZQImage::SetAnim(std::string params) {
@@ -40,6 +71,7 @@ void TZQImage::SetAnim(std::string params) {
     const int32_t interval = Owner.RunInt(params);
     const bool stopAtEnd = RunFlag(params);
     const bool pingPong = RunFlag(params);
+    if (!Sprite2D) return;
     Sprite2D->SetFrames(frameWidth, frameHeight, interval, true);
     Sprite2D->StopAtEnd = stopAtEnd;
     Sprite2D->PingPong = pingPong;
@@ -48,9 +80,14 @@ void TZQImage::SetAnim(std::string params) {
 }
 
 bool TZQImage::MoveTo(int32_t x, int32_t y) {
-    if (x == Sprite2D->X && y == Sprite2D->Y) return false;
-    Sprite2D->X = x;
-    Sprite2D->Y = y;
+    if (x == X() && y == Y()) return false;
+    if (Sprite3D) {
+        Sprite3D->SetX(x);
+        Sprite3D->SetY(y);
+    } else {
+        Sprite2D->X = x;
+        Sprite2D->Y = y;
+    }
     return true;
 }
 
@@ -62,12 +99,20 @@ bool TZQImage::ResizeTo(int32_t width, int32_t height) {
 }
 
 bool TZQImage::SetAlpha(int32_t alpha) {
+    if (Sprite3D) {
+        // The sprite holds its alpha to 0..255.
+        const int32_t before = Sprite3D->Alpha;
+        Sprite3D->SetAlpha(alpha);
+        return Sprite3D->Alpha != before;
+    }
     if (alpha == Sprite2D->Alpha) return false;
     Sprite2D->Alpha = alpha;
     return true;
 }
 
 bool TZQImage::StepAlpha(int32_t alpha) {
+    // The bit-1 rule belongs to the 2D engine's blending; the accelerated engine takes every alpha.
+    if (Sprite3D) return SetAlpha(alpha);
     if (alpha == Sprite2D->Alpha) return false;
     // Only blended alphas (1 to 254) lose bit 1: a negative alpha masked the same way would
     // become a visible one.
@@ -75,7 +120,24 @@ bool TZQImage::StepAlpha(int32_t alpha) {
     return true;
 }
 
+void TZQImage::Paint3D() {
+    TZRSprite& s = *Sprite3D;
+    if (!s.Visible) return;
+    EnsureTexture();
+    LastX = s.X;
+    LastY = s.Y;
+    LastWidth = Width;
+    LastHeight = Height;
+    // Width and height compared each on its own: a picture turned on its side is not its own size.
+    if (s.ImageWidth == Width && s.ImageHeight == Height)
+        s.Draw();
+    else
+        s.DrawScaled(Width, Height);
+    Drawn = true;
+}
+
 void TZQImage::Paint() {
+    if (Sprite3D) return Paint3D();
     TVTSprite& s = *Sprite2D;
     if (!s.Visible) return;
     LastX = s.X;
@@ -97,7 +159,8 @@ void TZQImage::Paint() {
 }
 
 void TZQImage::Erase() {
-    if (!MustClear) return;
+    // The accelerated engine clears and redraws the whole frame: nothing is erased.
+    if (!MustClear || Sprite3D) return;
     const TVTSprite& s = *Sprite2D;
     if (Drawn) {
         s.Draw->RestoreBackground(LastX, LastY, LastWidth, LastHeight);

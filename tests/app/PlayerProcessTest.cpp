@@ -52,7 +52,7 @@ TEST_F(PlayerProcessTest, LoadErrorsAreReportedAlikeByCheckAndByPlay) {
         {"NOTHING\n$I loop.qrn\n", "Üzenet: Körkörös beillesztés: LOOP.QRN Sor:1\n"},
         {"$I nothere.qrn\n", "Quarn: Cannot open file nothere.qrn\n"},
         {"$I \xE1rv\xEDz.qrn\n", "Quarn: Cannot open file árvíz.qrn\n"},  // a Windows-1250 name shown in UTF-8
-        {"CREATEENGINE(USED3D,320,200,Q,,NOFLIP,NOCAPTURE)\n", nullptr},  // message checked below
+        {"CREATEENGINE(USED3D,320,0,Q,,NOFLIP,NOCAPTURE)\n", nullptr},  // message checked below
     };
     dir_.Write("loop.qrn", "$I LOOP.QRN\n");
     for (const auto& c : cases) {

@@ -87,11 +87,5 @@ TEST_F(Engine2DTest, SectionsMadeAfterTheEngineGetAButtonList) {
     EXPECT_TRUE(quarn_.Sections[2]->Buttons);
 }
 
-TEST_F(Engine2DTest, AcceleratedEngineFailsToStart) {
-    EXPECT_THROW(Play("CREATEENGINE(USED3D,64,48,B,,NOFLIP,NOCAPTURE)\n"), ScriptExit);
-    ASSERT_EQ(messages_.Shown.size(), 1u);
-    EXPECT_EQ(messages_.Shown[0].second, "Inicializálás hiba: the accelerated engine is not available in this build");
-}
-
 }  // namespace
 }  // namespace quarn::test

@@ -1,0 +1,214 @@
+#include "d3d/Engine.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "media/Picture.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/MainThreadQueue.h"
+#include "platform/ProcessExit.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "sound/SoundSystem.h"
+
+namespace quarn {
+namespace {
+
+// Sets the engine's InFrame flag for the render callback and clears it however the callback ends.
+class InFrameScope {
+public:
+    explicit InFrameScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~InFrameScope() { flag_ = false; }
+    InFrameScope(const InFrameScope&) = delete;
+    InFrameScope& operator=(const InFrameScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+TZRengine::TZRengine(Window* parentWnd, int32_t width, int32_t height, bool color32, std::string caption,
+                     FrameHandler onUpdate, FrameHandler onRender, bool fullScreen, bool hardwareVertexProcessing,
+                     bool depthBuffer, EngineRunOptions options, TSoundSystem* sound, TZRD3D::DeviceOpener openDevice)
+    : Caption(std::move(caption)),
+      Windowed(!fullScreen),
+      OnUpdate(std::move(onUpdate)),
+      OnRender(std::move(onRender)),
+      LastTime(TickMs()),
+      run_(std::move(options), RecordingStep::Accelerated()),
+      soundSystem_(sound) {
+    // A size no device can draw is refused before a window of that size is asked for.
+    std::string problem = TZRD3D::SizeProblem(width, height);
+    if (problem.empty() && (parentWnd == nullptr || !Windowed)) {
+        WindowSpec spec;
+        spec.Width = width;
+        spec.Height = height;
+        spec.Caption = Cp1250ToUtf8(Caption);
+        spec.Fullscreen = fullScreen;
+        ownWindow_ = OpenWindow(spec, problem);
+    }
+    wnd_ = ownWindow_ ? ownWindow_.get() : parentWnd;
+    if (!problem.empty() || !wnd_) {
+        SetError("D3D device create error. (" + problem + ")");
+        return;
+    }
+    if (!openDevice)
+        openDevice = [this](int, int, std::string& error) { return wnd_->OpenRenderDevice(error); };
+    D3D = std::make_unique<TZRD3D>(openDevice, width, height, color32, fullScreen, hardwareVertexProcessing,
+                                   depthBuffer);
+    if (!D3D->Ok) SetError(D3D->ErrorText);
+}
+
+TZRengine::~TZRengine() {
+    // The device and every texture go before the window they draw in.
+    D3D.reset();
+    ownWindow_.reset();
+}
+
+void TZRengine::Run() {
+    if (!Ok) return;
+    while (!Terminated && !StopRequested) {
+        MainThreadQueue::Instance().Drain();
+        if (soundSystem_ && !IsRecording()) {
+            // Real time: the headless device takes what is due; the musics' ends are routed.
+            soundSystem_->Pump(TickMs());
+            MusicPlayers.Dispatch();
+        }
+        run_.DeliverInput(*wnd_);
+        Event event;
+        if (wnd_->PollEvent(event)) {
+            WindowProc(event);
+            continue;
+        }
+        if (!Active) {
+            // Nothing is drawn while inactive: wait for the event that makes it active again.
+            if (wnd_->WaitEvent(event, 100)) WindowProc(event);
+            continue;
+        }
+        const bool lost = DeviceLost;
+        Frame();
+        if (lost) {
+            // A lost device is asked again a little later, not in a busy loop.
+            if (DeviceLost && wnd_->WaitEvent(event, 10)) WindowProc(event);
+            continue;
+        }
+        if (run_.LimitReached()) Terminated = true;
+    }
+}
+
+void TZRengine::WindowProc(const Event& event) {
+    switch (event.Type) {
+        case EventType::Close:
+        case EventType::KeyEscape:
+            Terminated = true;
+            break;
+        case EventType::FocusGained:
+        case EventType::FocusLost:
+            if (!Windowed) Active = event.Type == EventType::FocusGained;
+            break;
+        case EventType::Minimized:
+            Active = false;
+            break;
+        case EventType::Restored:
+            Active = true;
+            break;
+        default:
+            // The mouse is nothing of this engine's; the musics' ends come through their list.
+            break;
+    }
+}
+
+void TZRengine::Frame() {
+    if (!Active || InFrame) return;
+    if (DeviceLost) return HandleLostDevice();
+    UpdateTiming();
+    run_.CountFrame();
+    if (IsRecording()) StepSound();
+    if (OnUpdate) OnUpdate(FrameStep);
+    {
+        InFrameScope inFrame(InFrame);
+        if (OnRender) OnRender(FrameStep);
+    }
+    // The frame is read back before it is presented, in a window as in fullscreen.
+    if (IsRecording()) SaveScreenshot();
+    if (D3D->Device().Present() == PresentResult::Lost) DeviceLost = true;
+}
+
+void TZRengine::UpdateTiming() {
+    if (IsRecording()) {
+        // A fixed step, so recorded frames form an exact 25 frames per second.
+        LastTime = Time;
+        FrameStep = run_.Step().WholeMs;
+        Time += uint32_t(FrameStep);
+        return;
+    }
+    const uint32_t now = TickMs();
+    FrameStep = int32_t(now - LastTime);
+    Time += now - LastTime;
+    LastTime = now;
+}
+
+void TZRengine::StepSound() {
+    // A recorded frame's share of sound, mixed right after the clock's step and before the
+    // script's hooks; the musics' ends raised in it are routed in this frame.
+    if (!soundSystem_) return;
+    try {
+        soundSystem_->Advance(run_.Step().SampleFrames);
+    } catch (const std::runtime_error& e) {
+        // The sound output file can no longer be written: the recording would be incomplete.
+        MessageBox("", e.what());
+        throw ProcessExit(1, e.what());
+    }
+    MusicPlayers.Dispatch();
+}
+
+void TZRengine::HandleLostDevice() {
+    if (!D3D->Device().Recover()) return;  // still lost: the next pass tries again
+    std::string error;
+    if (!D3D->RestoreDevice(error)) throw std::runtime_error("[ZR Engine] The device cannot be restored: " + error);
+    DeviceLost = false;
+}
+
+void TZRengine::SaveScreenshot() {
+    ++ScreenshotCount;
+    const std::string name = RunControl::FrameFileName(Caption, ScreenshotCount);
+    std::vector<uint32_t> pixels;
+    std::string error;
+    if (!D3D->Device().ReadFrame(pixels, error))
+        throw std::runtime_error("[ZR Engine] The frame cannot be read for " + name + ": " + error);
+    const int width = D3D->Width, height = D3D->Height;
+    std::vector<uint8_t> rows(pixels.size() * 3);
+    uint8_t* out = rows.data();
+    for (const uint32_t p : pixels) {
+        *out++ = uint8_t(p);
+        *out++ = uint8_t(p >> 8);
+        *out++ = uint8_t(p >> 16);
+    }
+    if (pixels.size() != size_t(width) * height || !WriteBmp24(name, width, height, rows.data()))
+        throw std::runtime_error("[ZR Engine] The frame cannot be saved to " + name);
+}
+
+void TZRengine::SetCursorVisible(bool value) {
+    CursorVisible = value;
+    if (wnd_) wnd_->SetCursorVisible(value);
+}
+
+void TZRengine::SetRecording(bool value) { Recording = value; }
+
+std::unique_ptr<TVTMP3> TZRengine::CreateMusic(const std::string& fileName, bool loop) {
+    if (!soundSystem_) return nullptr;
+    auto player = std::make_unique<TVTMP3>(soundSystem_->Mixer(), MusicPlayers.NextIndex(), fileName, loop);
+    MusicPlayers.Add(*player);
+    return player;
+}
+
+void TZRengine::ShowLoadingFrame() {
+    if (!Ok) return;
+    D3D->Clear(0xFF000000u);
+    D3D->DrawText(0, 0, "Loading...", 0xFFFFFFFFu);
+    if (D3D->Device().Present() == PresentResult::Lost) DeviceLost = true;
+}
+
+}  // namespace quarn

@@ -1,0 +1,93 @@
+#pragma once
+// The accelerated engine: its window and device, the loop that builds a frame whenever no event
+// is waiting (the logic callback, then the render callback inside the frame), the engine clock,
+// the pause while minimised or inactive, the recovery of a lost device, the recorded frames and
+// the music players.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "d3d/D3D.h"
+#include "d3d/ZRObject.h"
+#include "media/Music.h"
+#include "platform/Events.h"
+#include "platform/RunControl.h"
+
+namespace quarn {
+
+class Window;
+class TSoundSystem;
+
+class TZRengine final : public TZRobject {
+public:
+    using FrameHandler = std::function<void(int32_t frameStep)>;
+
+    // parentWnd: a window to draw into (used only when windowed; not owned), or null for the
+    // engine's own. Caption is script data (Windows-1250). sound: the process's sound output,
+    // which outlives the engine (null: no music). openDevice: how the device is made (the
+    // window's own drawing device when empty). Check Ok/ErrorText afterwards.
+    TZRengine(Window* parentWnd, int32_t width, int32_t height, bool color32, std::string caption,
+              FrameHandler onUpdate, FrameHandler onRender, bool fullScreen, bool hardwareVertexProcessing,
+              bool depthBuffer, EngineRunOptions options = {}, TSoundSystem* sound = nullptr,
+              TZRD3D::DeviceOpener openDevice = {});
+    ~TZRengine() override;
+    TZRengine(const TZRengine&) = delete;
+    TZRengine& operator=(const TZRengine&) = delete;
+
+    // The loop: handles waiting events, otherwise builds a frame. Returns when the window was
+    // closed (Escape, close, the --frames limit: Terminated) or StopRequested was set.
+    void Run();
+    // One frame: nothing while inactive or inside a frame; a recovery attempt while the device is
+    // lost; otherwise clock, OnUpdate, OnRender inside the frame, the recorded copy, Present.
+    void Frame();
+    // What the window procedure does with one event.
+    void WindowProc(const Event& event);
+
+    void SetCursorVisible(bool value);
+    void SetRecording(bool value);
+    // True when frames are recorded (the script's wish or --capture).
+    bool IsRecording() const { return Recording || run_.ForceRecording(); }
+    // A music player for a file (script text), listed in MusicPlayers; null without a sound
+    // output. A file that cannot be played raises MusicError after its message.
+    std::unique_ptr<TVTMP3> CreateMusic(const std::string& fileName, bool loop);
+    // The start-up frame: black with "Loading..." in white at the top left, presented at once,
+    // neither recorded nor counted.
+    void ShowLoadingFrame();
+
+    // Frames built since the process started (the --frames count).
+    uint32_t ProcessFrames() const { return run_.ProcessFrames(); }
+    Window* Wnd() const { return wnd_; }
+
+    std::string Caption;
+    bool Windowed;
+    std::unique_ptr<TZRD3D> D3D;
+    FrameHandler OnUpdate;
+    FrameHandler OnRender;
+    int32_t FrameStep = 0;
+    uint32_t LastTime = 0;
+    uint32_t Time = 0;
+    bool CursorVisible = true;
+    bool Recording = false;
+    int32_t ScreenshotCount = 0;
+    bool InFrame = false;
+    bool DeviceLost = false;
+    bool Terminated = false;
+    bool StopRequested = false;
+    // Frames are built only while true: false while minimised, or inactive in fullscreen.
+    bool Active = true;
+    TMusicPlayers MusicPlayers;
+
+private:
+    void UpdateTiming();
+    void StepSound();
+    void HandleLostDevice();
+    void SaveScreenshot();
+
+    RunControl run_;
+    TSoundSystem* soundSystem_;
+    std::unique_ptr<Window> ownWindow_;
+    Window* wnd_ = nullptr;
+};
+
+}  // namespace quarn
