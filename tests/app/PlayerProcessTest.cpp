@@ -155,5 +155,20 @@ TEST_F(PlayerProcessTest, CaptureRecordsEveryFrameOfTheDefaultEngine) {
     EXPECT_EQ(o.Frames, frames);
 }
 
+// Quotes keep a caption's case and blanks; the recorded frames and the failure report carry the
+// caption without them.
+TEST_F(PlayerProcessTest, AQuotedCaptionNamesTheFramesAndTheFailureReportWithoutItsQuotes) {
+    dir_.Write("script.qrn", "CREATEENGINE(USESOFTWARE,40,30,\"My Show\",,NOFLIP,CAPTURE)\n");
+    const test::PlayerResult o = Run("--headless --frames 2 script.qrn");
+    EXPECT_EQ(o.ExitCode, 0) << o.Err;
+    EXPECT_EQ(o.Frames, (std::vector<std::string>{"My Show000001.bmp", "My Show000002.bmp"}));
+    // A frame that cannot be saved ends play through the failure report, captioned like the window.
+    fs::remove(dir_.Path / "My Show000001.bmp");
+    fs::create_directory(dir_.Path / "My Show000001.bmp");
+    const test::PlayerResult failed = Run("--headless --frames 2 script.qrn");
+    EXPECT_EQ(failed.ExitCode, 1) << failed.Ending();
+    EXPECT_EQ(failed.Err, "My Show: Ismeretlen hiba miatt a program futása megszakadt!\n");
+}
+
 }  // namespace
 }  // namespace quarn
