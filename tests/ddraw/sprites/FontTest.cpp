@@ -174,7 +174,8 @@ TEST(FontLoading, ThePackageFallsBackToTheInstalledCopy) {
         {"", true, "Res\\Fonts16bit.vtr"},
         {"mine.vtr", false, "mine.vtr"},
         {"MINE.VTR", false, "MINE.VTR"},  // found through ResolvePath
-        {"gone.vtr", false, "data/Res/Fonts16bit.vtr"},
+        {"gone.vtr", false, "gone.vtr"},  // the script's own package is never replaced
+        {"RES\\FONTS16BIT.VTR", false, "data/Res/Fonts16bit.vtr"},  // the default, named by the script
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all("Res");

@@ -244,5 +244,25 @@ TEST_F(ControlsProcessTest, FaultsOfControlsAreReportedOnStandardError) {
     }
 }
 
+// True when no pixel of the picture differs from colour.
+bool Solid(const Picture& picture, Rgb colour) {
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x)
+            if (PixelAt(picture, x, y) != colour) return false;
+    return true;
+}
+
+// Only the default font package is looked for beside the player: a package the script names and
+// that cannot be opened is reported like any missing package, and its fonts draw nothing.
+TEST_F(ControlsProcessTest, AMissingFontPackageNamedByTheScriptIsReportedAndDrawsNothing) {
+    const test::PlayerResult o = Play("CREATEENGINE(USESOFTWARE,64,20,E,nofonts.vtr,NOFLIP,CAPTURE)\n"
+                                      "CREATETEXT(T,\"AAA\",0,0,60,20,ARIAL14)\n"
+                                      "CLEAR(BLACK)\n",
+                                      2);
+    EXPECT_EQ(o.ExitCode, 0) << o.Ending();
+    EXPECT_EQ(o.Err, "Cannot open file NOFONTS.VTR\n");
+    EXPECT_TRUE(Solid(Frame(2), kBlack));
+}
+
 }  // namespace
 }  // namespace quarn
