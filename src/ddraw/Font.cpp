@@ -106,7 +106,9 @@ TVTFont::GlyphTable TVTFont::MeasureGlyphs(const TVTSprite& sheet, int32_t lineH
     t.LineHeight = lineHeight;
     t.BandCount = 1;
     t.BandStart = {0};
-    if (lineHeight <= 0 || sheet.Width <= 0) return t;
+    // A sheet without pixels (none loaded, or a frame size that claims more than the picture holds)
+    // has no glyphs to find: its claimed size must not be walked.
+    if (lineHeight <= 0 || sheet.Width <= 0 || sheet.Pixels() == nullptr) return t;
     auto columnEmpty = [&](int32_t x, int32_t top) {
         for (int32_t y = top; y < top + lineHeight; ++y)
             if (sheet.GetPixel(x, y) != 0) return false;

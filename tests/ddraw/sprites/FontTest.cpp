@@ -136,6 +136,21 @@ TEST(FontMeasured, ASheetWithFewerGlyphsStopsAtItsEnd) {
     font.DrawText(0, 0, "z%");                  // nothing to draw, nothing read past the sheet
 }
 
+// A sheet whose frame size claims far more than its pixels (here none at all) has nothing to
+// measure: its font has no glyphs, found at once, and draws nothing.
+TEST(FontMeasured, ASheetWithoutPixelsHasNoGlyphs) {
+    TempDir dir;
+    Screen screen(kW, kH, 16);
+    WritePackage("f.vtr", {{"Arial18", 4, 0, 0, {}, 0x7FFFFFFF, 0x7FFFFFFF}});
+    TVTFont font(&screen.Draw, "f.vtr");
+    font.SetFont(2);
+    EXPECT_EQ(font.TextWidth("A0z"), 24);
+    EXPECT_EQ(font.Metrics[2].GlyphW, decltype(font.Metrics[2].GlyphW){});
+    screen.Fill(0x7777);
+    font.DrawText(0, 0, "A0z");
+    EXPECT_EQ(screen.Row(0), std::vector<uint32_t>(kW, 0x7777));
+}
+
 TEST(FontLoading, SheetsLoadOnFirstUseAndFailuresAreNotRetried) {
     TempDir dir;
     Screen screen(kW, kH, 16);
