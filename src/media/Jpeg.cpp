@@ -60,8 +60,9 @@ bool DecodeInto(const uint8_t* data, size_t size, Picture& pic, std::vector<uint
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_calc_output_dimensions(&cinfo);
-    if (int64_t(cinfo.output_width) * cinfo.output_height > kMaxPicturePixels) {
-        std::snprintf(err.message, sizeof err.message, "JPEG too large");
+    if (!PictureSizeAllowed(cinfo.output_width, cinfo.output_height)) {
+        std::snprintf(err.message, sizeof err.message, "size %u x %u out of range", cinfo.output_width,
+                      cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

@@ -1,11 +1,18 @@
 #pragma once
-// Limits every picture decoder applies before it allocates, so that a few damaged bytes cannot ask
-// for gigabytes.
+// Limits every picture decoder applies before it allocates or decodes, so that a few damaged bytes
+// cannot ask for gigabytes.
 #include <cstdint>
 
 namespace quarn {
 
 inline constexpr int kMaxPictureSide = 32767;
 inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;  // 64 million pixels, 192 MB decoded
+
+// True when a picture of width x height pixels may be decoded: each side from 1 to
+// kMaxPictureSide, and no more than kMaxPicturePixels in all.
+constexpr bool PictureSizeAllowed(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
 
 }  // namespace quarn
