@@ -447,6 +447,32 @@ TEST_F(JpegTest, LoadsPictureFilesByKind) {
     EXPECT_THROW(LoadPictureFile("missing.bmp", PictureKind::Bmp), FileOpenError);
 }
 
+// A progressive JPEG of `scans` scans: the DC coefficients, then all AC coefficients in as many
+// identical scans as it takes. Each repeat decodes to the same coefficients: only the count grows.
+Bytes ProgressiveWithScans(int scans) {
+    static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    Bytes jpeg = EncodeGreyJpeg(16, 16, [](jpeg_compress_struct& c) {
+        c.scan_info = script;
+        c.num_scans = 2;
+    });
+    size_t sos = jpeg.size() - 2;  // the last scan runs from its marker to the end-of-image marker
+    while (sos > 0 && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) --sos;
+    const Bytes scan(jpeg.begin() + std::ptrdiff_t(sos), jpeg.end() - 2);
+    for (int i = 2; i < scans; ++i) jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+    return jpeg;
+}
+
+// Encoders write a handful of scans; a file with scans beyond the bound is refused before they
+// are decoded (each one costs a pass over the whole picture).
+TEST(PictureLimitsTest, AJpegWithScansBeyondTheBoundIsRefused) {
+    const Bytes two = ProgressiveWithScans(2);
+    const Picture expected = DecodeJpeg(two.data(), two.size());
+    const Bytes most = ProgressiveWithScans(kMaxJpegScans);
+    EXPECT_TRUE(SamePixels(expected, DecodeJpeg(most.data(), most.size())));
+    const Bytes tooMany = ProgressiveWithScans(kMaxJpegScans + 1);
+    EXPECT_THROW(DecodeJpeg(tooMany.data(), tooMany.size()), PictureError);
+}
+
 // Every decoder applies the same limits: a side of kMaxPictureSide pixels is taken, a longer one is
 // refused whatever the picture's area.
 TEST(PictureLimitsTest, EveryDecoderRefusesASideAboveTheLimit) {
