@@ -44,9 +44,7 @@ TVTDDraw::~TVTDDraw() {
 }
 
 std::string DisplaySizeProblem(int32_t width, int32_t height) {
-    if (width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-        int64_t(width) * height <= kMaxPicturePixels)
-        return {};
+    if (PictureSizeAllowed(width, height)) return {};
     return "The display cannot be " + std::to_string(width) + " x " + std::to_string(height) + " pixels.";
 }
 
