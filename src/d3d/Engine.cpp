@@ -71,7 +71,7 @@ void TZRengine::Run() {
     if (!Ok) return;
     while (!Terminated && !StopRequested) {
         MainThreadQueue::Instance().Drain();
-        if (soundSystem_ && !IsRecording()) {
+        if (soundSystem_ && !InRecordingTime()) {
             // Real time: the headless device takes what is due; the musics' ends are routed.
             soundSystem_->Pump(TickMs());
             MusicPlayers.Dispatch();
@@ -125,19 +125,19 @@ void TZRengine::Frame() {
     if (DeviceLost) return HandleLostDevice();
     UpdateTiming();
     run_.CountFrame();
-    if (IsRecording()) StepSound();
+    if (InRecordingTime()) StepSound();
     if (OnUpdate) OnUpdate(FrameStep);
     {
         InFrameScope inFrame(InFrame);
         if (OnRender) OnRender(FrameStep);
     }
     // The frame is read back before it is presented, in a window as in fullscreen.
-    if (IsRecording()) SaveScreenshot();
+    if (InRecordingTime()) SaveScreenshot();
     if (D3D->Device().Present() == PresentResult::Lost) DeviceLost = true;
 }
 
 void TZRengine::UpdateTiming() {
-    if (IsRecording()) {
+    if (InRecordingTime()) {
         // A fixed step, so recorded frames form an exact 25 frames per second.
         LastTime = Time;
         FrameStep = run_.Step().WholeMs;
@@ -172,13 +172,19 @@ void TZRengine::HandleLostDevice() {
 }
 
 void TZRengine::SaveScreenshot() {
-    ++ScreenshotCount;
-    const std::string name = RunControl::FrameFileName(Caption, ScreenshotCount);
+    // The frame as rendered, for the numbered file and the export alike.
+    const bool toFile = IsRecording();
+    if (toFile) ++ScreenshotCount;
+    const std::string name = toFile ? RunControl::FrameFileName(Caption, ScreenshotCount) : "the export";
     std::vector<uint32_t> pixels;
     std::string error;
     if (!D3D->Device().ReadFrame(pixels, error))
         throw std::runtime_error("[ZR Engine] The frame cannot be read for " + name + ": " + error);
     const int width = D3D->Width, height = D3D->Height;
+    if (pixels.size() != size_t(width) * height)
+        throw std::runtime_error("[ZR Engine] The frame read back for " + name + " has the wrong size");
+    run_.RecordFrame({width, height, width * 4, reinterpret_cast<uint8_t*>(pixels.data()), PixelFormat::Xrgb8888()});
+    if (!toFile) return;
     std::vector<uint8_t> rows(pixels.size() * 3);
     uint8_t* out = rows.data();
     for (const uint32_t p : pixels) {
@@ -186,7 +192,7 @@ void TZRengine::SaveScreenshot() {
         *out++ = uint8_t(p >> 8);
         *out++ = uint8_t(p >> 16);
     }
-    if (pixels.size() != size_t(width) * height || !WriteBmp24(name, width, height, rows.data()))
+    if (!WriteBmp24(name, width, height, rows.data()))
         throw std::runtime_error("[ZR Engine] The frame cannot be saved to " + name);
 }
 

@@ -48,6 +48,8 @@ public:
     void SetRecording(bool value);
     // True when frames are recorded (the script's wish or --capture).
     bool IsRecording() const { return Recording || run_.ForceRecording(); }
+    // The clock runs on the fixed step while frames are saved or exported.
+    bool InRecordingTime() const { return IsRecording() || run_.FixedStep(); }
     // A music player for a file (script text), listed in MusicPlayers; null without a sound
     // output. A file that cannot be played raises MusicError after its message.
     std::unique_ptr<TVTMP3> CreateMusic(const std::string& fileName, bool loop);

@@ -66,6 +66,20 @@ TEST(ExportProcess, ALosslessExportHoldsExactlyTheRecordedFramesAndSound) {
     EXPECT_TRUE(SameSamples(recorded, FfmpegSamples("show.mkv")));
 }
 
+// The accelerated engine exports on its own 40 ms step: its frames are the ones it saves.
+TEST(ExportProcess, TheAcceleratedEngineExportsTheFramesItRecords) {
+    TempDir dir;
+    WriteSolidBmp("red.bmp", 16, 16, Rgb{255, 0, 0});
+    WriteText("accel.qrn",
+              "CREATEENGINE(USED3D,64,48,Accel,,NOFLIP,NOCAPTURE)\nCLEAR($204060)\n"
+              "CREATEIMAGE(R,,red.bmp,0,16,FALSE,TRUE,FALSE)\nMOVEIMAGE(R,40,16,400)\nWAIT(400)\nQUIT\n");
+    const PlayerResult r = RunPlayer({"--export", "accel.mkv", "--export-lossless", "--capture", "accel.qrn"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Ending() << r.Err;
+    ASSERT_GE(r.Frames.size(), 10u);  // 400 ms at 40 ms a frame
+    EXPECT_EQ(ProbeStreams("accel.mkv").Video.Codec, "ffv1");
+    EXPECT_TRUE(DecodedPictures("accel.mkv", 64, 48) == Captured(r)) << "the frames differ";
+}
+
 TEST(ExportProcess, EachFormatHoldsTheRecordedFramesAndSoundClosely) {
     struct Case {
         const char* Name;
