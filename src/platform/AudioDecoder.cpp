@@ -74,6 +74,9 @@ bool AudioDecoder::Impl::Configure(const AVFrame* f) {
     else
         av_channel_layout_copy(&in, &inLayout);
     AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+    // A new resampler for each new layout: an old one would keep the mono matrix and its buffers
+    // sized for the old channels, and read planes the new frames do not have.
+    swr_free(&swr);
     int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, int(kAudioRate), &in, AVSampleFormat(f->format),
                                 f->sample_rate, 0, nullptr);
     const bool mono = in.nb_channels == 1;
