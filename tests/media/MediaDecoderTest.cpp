@@ -151,6 +151,21 @@ TEST_F(MediaDecoderTest, ASoundThatChangesItsChannelsMidStreamGoesOnInEachNewLay
     }
 }
 
+TEST_F(MediaDecoderTest, ASoundClaimingAnImpossibleRateIsRefusedNotResampled) {
+    // The highest real rate still plays; a damaged header's millions of samples a second would
+    // take seconds of building a resampler, and are a decoding error instead.
+    // 400,000 samples: 10 ms at 768 kHz would be 441 frames, and 3 ms at 134 MHz 131 frames.
+    const auto samples = NoiseSamples(400000, 1, 4);
+    WriteWav(Path("768k.wav"), std::vector<int16_t>(samples.begin(), samples.begin() + 7680), 1, 768000);
+    WriteWav(Path("134M.wav"), samples, 1, 134225728);
+    auto real = OpenAudio(Path("768k.wav"));
+    EXPECT_NEAR(double(ReadAll(*real).size() / 2), 441.0, 2.0);
+    EXPECT_EQ(real->Error(), 0);
+    auto damaged = OpenAudio(Path("134M.wav"));
+    EXPECT_TRUE(ReadAll(*damaged).empty());
+    EXPECT_NE(damaged->Error(), 0);
+}
+
 TEST_F(MediaDecoderTest, SeeksLandOnTheExactSample) {
     const auto stereo = NoiseSamples(50000, 2, 3);
     EncodeSound(Path("seek.flac"), stereo, 2, 44100, {"-c:a", "flac"});
