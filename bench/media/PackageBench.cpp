@@ -11,6 +11,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/resource.h>
+#include <zlib.h>
+
 #include "media/Resource.h"
 #include "pack/PackageWriter.h"
 
@@ -115,6 +118,44 @@ Fixture& Data() {
     return fixture;
 }
 
+// A package of one compressed raw entry of 1 GiB (of zeros, packed to about 1 MB), written once
+// when a benchmark first asks for it: the stream is made by deflate fed block by block, so that
+// the 1 GiB never has to be in memory here.
+struct LargeEntry {
+    static constexpr size_t kSize = size_t(1) << 30;
+    std::string package = (Data().dir / "large.vtr").string();
+    std::vector<uint8_t> stream;  // the entry's zlib stream
+
+    LargeEntry() {
+        z_stream z{};
+        if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("deflateInit failed");
+        const std::vector<uint8_t> zeros(size_t(1) << 20, 0);
+        std::vector<uint8_t> out(size_t(1) << 16);
+        for (size_t fed = 0; fed <= kSize;) {
+            const bool last = fed == kSize;
+            z.next_in = const_cast<Bytef*>(zeros.data());
+            z.avail_in = last ? 0 : uInt(zeros.size());
+            fed += last ? 1 : zeros.size();
+            do {
+                z.next_out = out.data();
+                z.avail_out = uInt(out.size());
+                deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+                stream.insert(stream.end(), out.data(), out.data() + (out.size() - z.avail_out));
+            } while (z.avail_out == 0);
+        }
+        deflateEnd(&z);
+        TVTResourceHeader header;
+        SetEntryName(header, "Large");
+        header.Kind = 4;
+        header.Size = int32_t(kSize);
+        header.PackedSize = int32_t(stream.size());
+        header.Compressed = 1;
+        PackageWriter writer;
+        writer.AddStored(header, stream);
+        if (!writer.Write(package)) throw std::runtime_error("cannot write " + package);
+    }
+};
+
 // One load as every caller does it: a reader, Open, ReadByName, Close.
 void Load(benchmark::State& state, const std::string& package, const std::string& name) {
     for (auto _ : state) {
@@ -148,6 +189,35 @@ BENCHMARK(BM_LoadBmp640x480FromPackage)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadJpeg640x480FromPackage(benchmark::State& state) { Load(state, Data().pictures, "Photo"); }
 BENCHMARK(BM_LoadJpeg640x480FromPackage)->Unit(benchmark::kMicrosecond);
+
+// A genuine compressed entry of 1 GiB still loads, its output growing as inflate delivers it;
+// the process's peak memory (max_rss_mb) shows what the growth costs beside the entry itself.
+const LargeEntry& Large() {
+    static const LargeEntry large;
+    return large;
+}
+
+void BM_LoadCompressed1GiBEntry(benchmark::State& state) {
+    Load(state, Large().package, "Large");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["max_rss_mb"] = double(usage.ru_maxrss) / 1024;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(LargeEntry::kSize));
+}
+BENCHMARK(BM_LoadCompressed1GiBEntry)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The yardstick: the same stream inflated by zlib in one call into one buffer of the full size.
+void BM_PlainZlib1GiB(benchmark::State& state) {
+    const std::vector<uint8_t>& stream = Large().stream;
+    for (auto _ : state) {
+        std::vector<uint8_t> out(LargeEntry::kSize);
+        uLongf size = uLongf(out.size());
+        if (uncompress(out.data(), &size, stream.data(), uLong(stream.size())) != Z_OK) state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(LargeEntry::kSize));
+}
+BENCHMARK(BM_PlainZlib1GiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DecodeJpeg640x480(benchmark::State& state) {
     const std::vector<uint8_t>& jpeg = Data().jpeg;

@@ -51,8 +51,7 @@ bool TVTDDraw::InitDisplay(int32_t width, int32_t height, bool pageFlip, int32_t
     if (bitsPerPixel != 15 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
         DisplayFatal("SetDisplayMode: ", "The display does not offer " + std::to_string(bitsPerPixel) + " bits per pixel.");
     // No display is larger than the largest picture: a damaged engine line must not ask for gigabytes.
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
-        int64_t(width) * height > kMaxPicturePixels)
+    if (!PictureSizeAllowed(width, height))
         DisplayFatal("SetDisplayMode: ",
                      "The display cannot be " + std::to_string(width) + " x " + std::to_string(height) + " pixels.");
     if (!Ok) return false;

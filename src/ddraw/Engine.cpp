@@ -160,6 +160,7 @@ void TVTEngine::WindowProc(const Event& event) {
         case EventType::MouseDown:
         case EventType::MouseUp:
             // Already in picture pixels: no border shift, and scaled back from a resized window.
+            presses_.Note(Mouse, event.Mouse);
             Mouse = event.Mouse;
             break;
         case EventType::User:
@@ -174,7 +175,7 @@ void TVTEngine::DoFrame() {
     if (IsRecording()) StepSound();
     {
         InFrameScope inFrame(*Draw);
-        FrameMouse = Mouse;
+        FrameMouse = presses_.FrameCopy(Mouse);
         DrawTarget = Draw->WorkDesc;
         if (OnFrame) OnFrame(FrameStep);
         ++FrameCount;

@@ -9,6 +9,7 @@
 
 #include "ddraw/DDraw.h"
 #include "ddraw/EngineState.h"
+#include "ddraw/PressLatch.h"
 #include "ddraw/VTObject.h"
 #include "media/Music.h"
 #include "platform/Events.h"
@@ -42,7 +43,8 @@ public:
     // The loop: handles waiting events, otherwise builds a frame. Returns when the window was
     // closed (Escape, close, the --frames limit: Terminated) or StopRequested was set.
     void Run();
-    // One frame: clock, mouse copy, work buffer selected, the callbacks, EndFrame.
+    // One frame: clock, mouse copy (a press since the last frame shows down), work buffer
+    // selected, the callbacks, EndFrame.
     void DoFrame();
     // What the window procedure did with one event (mouse record, Escape, focus, minimise).
     void WindowProc(const Event& event);
@@ -113,6 +115,8 @@ private:
     void SaveScreenshot();
 
     RunControl run_;
+    // Presses that no frame has seen yet, shown in the next frame's copy of the mouse.
+    PressLatch presses_;
     TSoundSystem* soundSystem_;
     std::unique_ptr<Window> ownWindow_;
     Window* wnd_ = nullptr;

@@ -13,7 +13,8 @@ inline bool Active = true;
 inline bool CursorHidden = false;
 // The latest mouse state, in picture pixels, updated from the window's events.
 inline MouseState Mouse;
-// The copy of Mouse taken at the start of each frame; the buttons read this one.
+// The copy of Mouse taken at the start of each frame, with a button pressed since the last frame
+// shown down even when released again (the frame after shows the release); the buttons read this one.
 inline MouseState FrameMouse;
 // Appended to the frames-per-second line; the script engine writes its diagnostics into it.
 inline std::string StatusText;

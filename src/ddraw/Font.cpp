@@ -1,6 +1,7 @@
 #include "ddraw/Font.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "ddraw/Sprite.h"
@@ -17,6 +18,17 @@ namespace {
 constexpr int32_t kFixedCellWidth = 7;
 constexpr int32_t kFixedCellHeight = 13;
 constexpr int32_t kNoGlyphAdvance = 8;
+
+// The default package, however the script spells it (names are compared as the file system here
+// finds them: ASCII letters in any case, either slash).
+bool IsDefaultPackage(const std::string& name) {
+    const std::string_view wanted = TVTFont::kDefaultPackage;
+    if (name.size() != wanted.size()) return false;
+    auto fold = [](char c) { return c == '/' ? '\\' : c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    for (size_t i = 0; i < name.size(); ++i)
+        if (fold(name[i]) != fold(wanted[i])) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -35,7 +47,7 @@ std::unique_ptr<TVTFont> TVTFont::CreateFontSet(TVTDDraw* draw, const std::strin
 
 std::string TVTFont::ChooseFontPackage(const std::string& scriptPackage, const std::vector<std::string>& installed) {
     const std::string package = scriptPackage.empty() ? std::string(kDefaultPackage) : scriptPackage;
-    if (FileExists(ResolveScriptPath(package))) return package;
+    if (!IsDefaultPackage(package) || FileExists(ResolveScriptPath(package))) return package;
     for (const std::string& path : installed)
         if (FileExists(path)) return Utf8ToCp1250(path);
     return package;
@@ -94,7 +106,9 @@ TVTFont::GlyphTable TVTFont::MeasureGlyphs(const TVTSprite& sheet, int32_t lineH
     t.LineHeight = lineHeight;
     t.BandCount = 1;
     t.BandStart = {0};
-    if (lineHeight <= 0 || sheet.Width <= 0) return t;
+    // A sheet without pixels (none loaded, or a frame size that claims more than the picture holds)
+    // has no glyphs to find: its claimed size must not be walked.
+    if (lineHeight <= 0 || sheet.Width <= 0 || sheet.Pixels() == nullptr) return t;
     auto columnEmpty = [&](int32_t x, int32_t top) {
         for (int32_t y = top; y < top + lineHeight; ++y)
             if (sheet.GetPixel(x, y) != 0) return false;

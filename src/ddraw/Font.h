@@ -29,12 +29,15 @@ public:
     TVTFont(const TVTFont&) = delete;
     TVTFont& operator=(const TVTFont&) = delete;
 
-    // The engine's font set: the script's package, or the default one when the script names none;
-    // a package missing from the presentation's folder is replaced by the one installed with the
-    // player (beside the executable, then in the data folder), so that text shows everywhere.
+    // The engine's font set: the script's package, or the default one when the script names none.
+    // The default package missing from the presentation's folder is replaced by the one installed
+    // with the player (beside the executable, then in the data folder), so that text shows
+    // everywhere; a package of the presentation's own is never replaced: one that cannot be opened
+    // is reported when a font is first used, and its fonts draw nothing.
     static std::unique_ptr<TVTFont> CreateFontSet(TVTDDraw* draw, const std::string& scriptPackage);
-    // The package name CreateFontSet uses: the script's (or the default) when it exists, else the
-    // first installed copy that exists (file-system paths), else the name as it was.
+    // The package name CreateFontSet uses: the script's, as it is; the default package when it
+    // exists in the current folder, else its first installed copy that exists (file-system paths),
+    // else its name as it was.
     static std::string ChooseFontPackage(const std::string& scriptPackage, const std::vector<std::string>& installed);
     // Where the player's own copy may be: beside the executable, then in the installed data folder.
     static std::vector<std::string> InstalledFontPackages();

@@ -15,11 +15,6 @@ const char* const kSoundFailed = "[AnimPlay] Error during adding primary audio s
 
 constexpr int64_t kUnitsPerMs = kMediaTimeUnits / 1000;
 
-bool SizeAccepted(int width, int height) {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-           int64_t(width) * height <= kMaxPicturePixels;
-}
-
 }  // namespace
 
 TVTAnimPlay::TVTAnimPlay(const TVTDDraw& draw, TMixer* mixer, EngineClock clock, MediaMessages& messages)
@@ -60,7 +55,7 @@ void TVTAnimPlay::OpenFile() {
     int width = 0, height = 0;
     input->VideoSize(stream, width, height);
     // A damaged header must not make us allocate whatever it says.
-    if (!SizeAccepted(width, height)) return Report(kFormatFailed, 0);
+    if (!PictureSizeAllowed(width, height)) return Report(kFormatFailed, 0);
     std::unique_ptr<VideoDecoder> video = VideoDecoder::Open(std::move(input), stream, kMaxPicturePixels, code);
     if (!video) return Report(kFormatFailed, code);
     // The first frame: the format the converter starts from, and the origin of the sound track.

@@ -72,13 +72,11 @@ Layout ReadLayout(const uint8_t* data, size_t size) {
         if (headerSize >= 36) colorsUsed = U32(h + 32);
     }
     if (os2 && l.compression > kRle4) throw PictureError("unsupported OS/2 BMP compression");
-    if (width <= 0 || height == 0 || height < -int64_t(kMaxPictureSide) || width > kMaxPictureSide ||
-        height > kMaxPictureSide)
-        throw PictureError("BMP size out of range");
     l.topDown = height < 0;
+    const int64_t rows = l.topDown ? -height : height;
+    if (!PictureSizeAllowed(width, rows)) throw PictureError("BMP size out of range");
     l.width = int(width);
-    l.height = int(l.topDown ? -height : height);
-    if (int64_t(l.width) * l.height > kMaxPicturePixels) throw PictureError("BMP too large");
+    l.height = int(rows);
 
     size_t tableStart = 14 + headerSize;
     switch (l.compression) {

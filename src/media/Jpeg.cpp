@@ -31,6 +31,16 @@ void EmitMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
 }
 
+// Called by libjpeg as it reads the file (at least once per scan): a file with more scans than
+// encoders write is given up before its scans are decoded, each over the whole picture.
+void LimitScans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor || reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans)
+        return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
+    std::longjmp(err->jump, 1);
+}
+
 uint8_t Mul255(unsigned a, unsigned b) { return uint8_t((a * b + 127) / 255); }
 
 // Converts one row of CMYK samples. Files with an Adobe marker store the inks inverted, as the
@@ -47,6 +57,8 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
 // destructor lives in the caller's frame, so the jump skips none.
 bool DecodeInto(const uint8_t* data, size_t size, Picture& pic, std::vector<uint8_t>& cmykRow, ErrorManager& err) {
     jpeg_decompress_struct cinfo;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = LimitScans;
     cinfo.err = jpeg_std_error(&err.base);
     err.base.error_exit = ErrorExit;
     err.base.emit_message = EmitMessage;
@@ -55,13 +67,15 @@ bool DecodeInto(const uint8_t* data, size_t size, Picture& pic, std::vector<uint
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_calc_output_dimensions(&cinfo);
-    if (int64_t(cinfo.output_width) * cinfo.output_height > kMaxPicturePixels) {
-        std::snprintf(err.message, sizeof err.message, "JPEG too large");
+    if (!PictureSizeAllowed(cinfo.output_width, cinfo.output_height)) {
+        std::snprintf(err.message, sizeof err.message, "size %u x %u out of range", cinfo.output_width,
+                      cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

@@ -1,6 +1,5 @@
 #include "media/PackageScanner.h"
 
-#include <algorithm>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +9,9 @@
 namespace quarn {
 namespace package {
 namespace {
+
+// The first output block of an inflation; each later one doubles the output.
+constexpr size_t kFirstInflateBlock = size_t(1) << 20;
 
 int32_t GetInt(const uint8_t* p) {
     return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -60,14 +62,24 @@ void EncodeHeader(const TVTResourceHeader& header, uint8_t (&bytes)[kHeaderSize]
     std::memcpy(bytes + kReserved2, header.Reserved2, sizeof header.Reserved2);
 }
 
-void InflateExact(const uint8_t* packed, size_t packedSize, std::vector<uint8_t>& out) {
-    if (out.empty()) return;
-    z_stream z{};
+std::vector<uint8_t> InflateExact(const uint8_t* packed, size_t packedSize, size_t size) {
+    std::vector<uint8_t> out;
+    if (size == 0) return out;
+    struct Stream : z_stream {
+        Stream() : z_stream{} {}
+        ~Stream() { inflateEnd(this); }
+    } z;
     if (inflateInit2(&z, 15) != Z_OK) throw DecompressionError();
     size_t inDone = 0, outDone = 0;
     int rc = Z_OK;
     // zlib counts in 32-bit units; feed larger blocks in pieces.
-    while (outDone < out.size() && rc == Z_OK) {
+    while (outDone < size && rc == Z_OK) {
+        if (outDone == out.size()) {
+            // Twice what has come so far, up to size: allocated exactly, then filled.
+            const size_t grown = std::min(size, std::max(kFirstInflateBlock, 2 * out.size()));
+            out.reserve(grown);
+            out.resize(grown);
+        }
         if (z.avail_in == 0) {
             const size_t take = std::min<size_t>(packedSize - inDone, UINT_MAX);
             z.next_in = const_cast<Bytef*>(packed + inDone);
@@ -81,8 +93,8 @@ void InflateExact(const uint8_t* packed, size_t packedSize, std::vector<uint8_t>
         outDone += room - z.avail_out;
         if (rc == Z_BUF_ERROR && z.avail_in == 0 && inDone < packedSize) rc = Z_OK;
     }
-    inflateEnd(&z);
-    if (outDone < out.size()) throw DecompressionError();
+    if (outDone < size) throw DecompressionError();
+    return out;
 }
 
 bool NamesMatch(std::string_view a, std::string_view b) {
@@ -150,9 +162,7 @@ bool PackageScanner::ReadPayload(const TVTResourceHeader& header, std::vector<ui
     if (header.Size > packed * package::kMaxInflateRatio) return false;
     std::vector<uint8_t> stream(static_cast<size_t>(packed));
     file_.Read(stream.data(), stream.size());
-    std::vector<uint8_t> data(size);
-    package::InflateExact(stream.data(), stream.size(), data);
-    out = std::move(data);
+    out = package::InflateExact(stream.data(), stream.size(), size);
     return true;
 }
 

@@ -24,9 +24,10 @@ inline constexpr int64_t kMaxInflateRatio = 1032;
 void DecodeHeader(const uint8_t (&bytes)[kHeaderSize], TVTResourceHeader& header);
 void EncodeHeader(const TVTResourceHeader& header, uint8_t (&bytes)[kHeaderSize]);
 
-// Inflates a zlib stream (window bits 15) until exactly out.size() bytes are written; surplus
-// output is not produced. Throws DecompressionError when the stream is damaged or ends early.
-void InflateExact(const uint8_t* packed, size_t packedSize, std::vector<uint8_t>& out);
+// Inflates a zlib stream (window bits 15) to exactly size bytes; surplus output is not produced.
+// The output grows as inflate delivers it, so a damaged stream costs memory for the bytes it gave,
+// not for the size it claims. Throws DecompressionError when the stream is damaged or ends early.
+std::vector<uint8_t> InflateExact(const uint8_t* packed, size_t packedSize, size_t size);
 
 // Entry names compare equal when they are equal after upper-casing ASCII letters only.
 bool NamesMatch(std::string_view a, std::string_view b);

@@ -15,7 +15,7 @@ struct EngineSettings {
     bool UseDirect3D = false;
     int32_t Width = 640;
     int32_t Height = 480;
-    std::string Caption = "Quarn";  // Windows-1250, as the script wrote it
+    std::string Caption = "Quarn";  // Windows-1250, without the quotes the script may write around it
     std::string FontPackage;        // empty: the default font package
     bool PageFlip = false;
     bool Capture = false;

@@ -171,7 +171,7 @@ void TZQLoader::ParseCommand(const std::string& line) {
         s.UseDirect3D = FlagParam(rest);
         s.Width = IntParam(rest);
         s.Height = IntParam(rest);
-        s.Caption = NextParam(rest);
+        s.Caption = Unquoted(NextParam(rest));
         s.FontPackage = NextParam(rest);
         s.PageFlip = FlagParam(rest);
         s.Capture = FlagParam(rest);

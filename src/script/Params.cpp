@@ -141,6 +141,11 @@ bool FlagParam(std::string& rest) {
     throw LineError(kFlagError);
 }
 
+std::string Unquoted(std::string_view param) {
+    if (param.size() >= 2 && param.front() == '"' && param.back() == '"') param = param.substr(1, param.size() - 2);
+    return std::string(param);
+}
+
 std::string RestParam(std::string& rest) {
     if (const size_t close = rest.find(')'); close != std::string::npos) {
         std::string result = AsciiUpper(TrimScript(std::string_view(rest).substr(0, close)));

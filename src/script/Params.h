@@ -37,6 +37,9 @@ int32_t IntParam(std::string& rest);
 double FloatParam(std::string& rest);
 bool FlagParam(std::string& rest);
 std::string RestParam(std::string& rest);
+// A quoted parameter without its surrounding pair of quotes (they keep its case and blanks and
+// are not part of it); any other text as it is.
+std::string Unquoted(std::string_view param);
 
 // Run-time readers on a command's parameter text.
 std::string RunParam(std::string& params);

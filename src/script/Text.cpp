@@ -6,14 +6,14 @@
 #include "platform/ResolvePath.h"
 #include "platform/Text.h"
 #include "script/Loader.h"
+#include "script/Params.h"
 
 namespace quarn {
 
 TZQText::TZQText(TQuarn& owner, TVTDDraw& draw, TVTFont& font, const TextSpec& spec)
     : Owner(owner), X(spec.X), Y(spec.Y), Width(spec.Width), Height(spec.Height), draw_(draw), font_(font) {
-    const std::string text = !spec.Text.empty() && spec.Text.front() == '"'
-                                 ? spec.Text.substr(1, spec.Text.size() >= 2 ? spec.Text.size() - 2 : 0)
-                                 : ReadTextFile(spec.Text);
+    const std::string text =
+        !spec.Text.empty() && spec.Text.front() == '"' ? Unquoted(spec.Text) : ReadTextFile(spec.Text);
     FontIndex = static_cast<uint8_t>(TVTFont::FontIndex(spec.Font));
     font_.SetFont(FontIndex);
     Lines = Wrap(text, Width, [this](const std::string& s) { return font_.TextWidth(s); });

@@ -1,6 +1,7 @@
 // Runs the built player as a process on fixture scripts and checks exit codes and messages.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,6 +154,70 @@ TEST_F(PlayerProcessTest, CaptureRecordsEveryFrameOfTheDefaultEngine) {
     std::vector<std::string> frames;
     for (int n = 1; n <= 10; ++n) frames.push_back(test::FrameName("Quarn", n));
     EXPECT_EQ(o.Frames, frames);
+}
+
+// Quotes keep a caption's case and blanks; the recorded frames and the failure report carry the
+// caption without them.
+TEST_F(PlayerProcessTest, AQuotedCaptionNamesTheFramesAndTheFailureReportWithoutItsQuotes) {
+    dir_.Write("script.qrn", "CREATEENGINE(USESOFTWARE,40,30,\"My Show\",,NOFLIP,CAPTURE)\n");
+    const test::PlayerResult o = Run("--headless --frames 2 script.qrn");
+    EXPECT_EQ(o.ExitCode, 0) << o.Err;
+    EXPECT_EQ(o.Frames, (std::vector<std::string>{"My Show000001.bmp", "My Show000002.bmp"}));
+    // A frame that cannot be saved ends play through the failure report, captioned like the window.
+    fs::remove(dir_.Path / "My Show000001.bmp");
+    fs::create_directory(dir_.Path / "My Show000001.bmp");
+    const test::PlayerResult failed = Run("--headless --frames 2 script.qrn");
+    EXPECT_EQ(failed.ExitCode, 1) << failed.Ending();
+    EXPECT_EQ(failed.Err, "My Show: Ismeretlen hiba miatt a program futása megszakadt!\n");
+}
+
+// argv run with at most limitMb megabytes of memory: under AddressSanitizer by its allocator's own
+// limit (it cannot start under an address-space limit), otherwise by an address-space limit that
+// prlimit sets in the child before the program starts.
+test::RunResult RunWithMemoryLimit(std::vector<std::string> argv, int limitMb, const fs::path& workDir) {
+    test::RunOptions options{.WorkDir = workDir};
+#if defined(__SANITIZE_ADDRESS__)
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    options.Env.push_back(std::string("ASAN_OPTIONS=") + (inherited ? std::string(inherited) + ":" : "") +
+                          "max_allocation_size_mb=" + std::to_string(limitMb) + ":allocator_may_return_null=1");
+#else
+    argv.insert(argv.begin(), {"prlimit", "--as=" + std::to_string(int64_t(limitMb) << 20), "--"});
+#endif
+    return test::RunProcess(argv, options);
+}
+
+// A compressed entry whose Size claims 0x7FFFFFFF bytes (within what its 2.1 MB of packed bytes
+// could inflate to) and whose zlib stream is damaged right after its header: the damage is found
+// after a few bytes, with memory for those bytes only.
+TEST_F(PlayerProcessTest, ADamagedCompressedEntryIsReportedWithoutMemoryForItsClaimedSize) {
+    std::vector<uint8_t> stream(2100000, 0);
+    stream[0] = 0x78, stream[1] = 0x9C;  // a zlib header, then a deflate block of the reserved type
+    stream[2] = 0xFF;
+    TVTResourceHeader header;
+    SetEntryName(header, "Big");
+    header.Kind = 4;
+    header.Size = 0x7FFFFFFF;
+    header.PackedSize = int32_t(stream.size());
+    header.Compressed = 1;
+    PackageWriter writer;
+    writer.AddStored(header, std::move(stream));
+    ASSERT_TRUE(writer.Write((dir_.Path / "damaged.vtr").string()));
+    dir_.Write("script.qrn", "CREATEENGINE(USESOFTWARE,40,30,E,,NOFLIP,NOCAPTURE)\n"
+                             "CREATEIMAGE(IMG,DAMAGED.VTR,BIG,0,0,FALSE,TRUE,TRUE)\n");
+    struct Case {
+        std::vector<std::string> argv;
+        const char* report;
+    } const cases[] = {
+        {{(fs::path(QUARN_BUILD_DIR) / "quarn-pack").string(), "extract", "damaged.vtr", "Big", "big.bin"},
+         "quarn-pack: damaged.vtr: entry Big has a damaged zlib stream\n"},
+        {{test::PlayerPath().string(), "--headless", "--check", "script.qrn"}, "Quarn: error\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv[0]);
+        const test::RunResult r = RunWithMemoryLimit(c.argv, 512, dir_.Path);
+        EXPECT_EQ(r.ExitCode, 1) << r.Ending();
+        EXPECT_EQ(r.Err, c.report);
+    }
 }
 
 }  // namespace

@@ -267,6 +267,8 @@ TEST_F(PackageReaderTest, CompressedEntries) {
     RawEntry damagedEntry = Compressed("E", plain);
     damagedEntry.data = damaged;
     const Bytes flat(640 * 480 * 2, 0);  // a flat 640 x 480 picture packs into about 1 KB
+    Bytes large(3 * 1024 * 1024 + 5);  // more than one output block: the output grows as it inflates
+    for (size_t i = 0; i < large.size(); ++i) large[i] = uint8_t(i * 7 + i / 4093);
     struct Case {
         const char* what;
         RawEntry entry;
@@ -278,6 +280,9 @@ TEST_F(PackageReaderTest, CompressedEntries) {
         {"stream ends before Size", Compressed("E", plain, 101), Case::Throws, {}},
         {"damaged stream", damagedEntry, Case::Throws, {}},
         {"flat picture", Compressed("E", flat), Case::Loads, flat},
+        {"several output blocks", Compressed("E", large), Case::Loads, large},
+        {"several output blocks, surplus not read", Compressed("E", large, int64_t(large.size()) - 3), Case::Loads,
+         Bytes(large.begin(), large.end() - 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 
 #include "media/MediaTestSupport.h"
 #include "media/Picture.h"
+#include "media/PictureLimits.h"
 #include "media/Resource.h"
 #include "platform/Spawn.h"
 #include "support/Process.h"
@@ -314,8 +315,11 @@ TEST_F(JpegTest, MatchesTheReferenceDecoder) {
     }
 }
 
-// A CMYK JPEG encoded here through the library, flat patches of stored ink values.
-Bytes EncodeCmykJpeg(int width, int height, bool adobeMarker, const std::function<std::array<uint8_t, 4>(int, int)>& ink) {
+// A JPEG encoded here through the library: width x height pixels of the colour space's samples,
+// each row filled by row(y, samples); configure may change the settings before compressing.
+Bytes EncodeWithLibrary(int width, int height, int components, J_COLOR_SPACE space,
+                        const std::function<void(int, uint8_t*)>& row,
+                        const std::function<void(jpeg_compress_struct&)>& configure = {}) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -324,18 +328,15 @@ Bytes EncodeCmykJpeg(int width, int height, bool adobeMarker, const std::functio
     unsigned long size = 0;
     jpeg_mem_dest(&c, &buffer, &size);
     c.image_width = JDIMENSION(width), c.image_height = JDIMENSION(height);
-    c.input_components = 4, c.in_color_space = JCS_CMYK;
+    c.input_components = components, c.in_color_space = space;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 100, TRUE);
-    c.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    if (configure) configure(c);
     jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(width) * 4);
+    std::vector<uint8_t> samples(size_t(width) * size_t(components));
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const auto v = ink(x, y);
-            std::copy(v.begin(), v.end(), row.begin() + 4 * x);
-        }
-        JSAMPROW rows[] = {row.data()};
+        row(y, samples.data());
+        JSAMPROW rows[] = {samples.data()};
         jpeg_write_scanlines(&c, rows, 1);
     }
     jpeg_finish_compress(&c);
@@ -343,6 +344,29 @@ Bytes EncodeCmykJpeg(int width, int height, bool adobeMarker, const std::functio
     jpeg_destroy_compress(&c);
     std::free(buffer);
     return out;
+}
+
+// A CMYK JPEG, flat patches of stored ink values.
+Bytes EncodeCmykJpeg(int width, int height, bool adobeMarker, const std::function<std::array<uint8_t, 4>(int, int)>& ink) {
+    return EncodeWithLibrary(
+        width, height, 4, JCS_CMYK,
+        [&](int y, uint8_t* row) {
+            for (int x = 0; x < width; ++x) {
+                const auto v = ink(x, y);
+                std::copy(v.begin(), v.end(), row + 4 * x);
+            }
+        },
+        [&](jpeg_compress_struct& c) { c.write_Adobe_marker = adobeMarker ? TRUE : FALSE; });
+}
+
+// A grey JPEG whose samples step along each row.
+Bytes EncodeGreyJpeg(int width, int height, const std::function<void(jpeg_compress_struct&)>& configure = {}) {
+    return EncodeWithLibrary(
+        width, height, 1, JCS_GRAYSCALE,
+        [&](int y, uint8_t* row) {
+            for (int x = 0; x < width; ++x) row[x] = uint8_t(x * 5 + y * 3);
+        },
+        configure);
 }
 
 TEST(JpegCmykTest, ConvertsInkToColour) {
@@ -421,6 +445,63 @@ TEST_F(JpegTest, LoadsPictureFilesByKind) {
     EXPECT_TRUE(SamePixels(DecodeJpeg(jpeg.data(), jpeg.size()), LoadPictureFile("out.jpg", PictureKind::Jpeg)));
     EXPECT_THROW(LoadPictureFile("out.jpg", PictureKind::Bmp), PictureError);
     EXPECT_THROW(LoadPictureFile("missing.bmp", PictureKind::Bmp), FileOpenError);
+}
+
+// A progressive JPEG of `scans` scans: the DC coefficients, then all AC coefficients in as many
+// identical scans as it takes. Each repeat decodes to the same coefficients: only the count grows.
+Bytes ProgressiveWithScans(int scans) {
+    static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    Bytes jpeg = EncodeGreyJpeg(16, 16, [](jpeg_compress_struct& c) {
+        c.scan_info = script;
+        c.num_scans = 2;
+    });
+    size_t sos = jpeg.size() - 2;  // the last scan runs from its marker to the end-of-image marker
+    while (sos > 0 && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) --sos;
+    const Bytes scan(jpeg.begin() + std::ptrdiff_t(sos), jpeg.end() - 2);
+    for (int i = 2; i < scans; ++i) jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+    return jpeg;
+}
+
+// Encoders write a handful of scans; a file with scans beyond the bound is refused before they
+// are decoded (each one costs a pass over the whole picture).
+TEST(PictureLimitsTest, AJpegWithScansBeyondTheBoundIsRefused) {
+    const Bytes two = ProgressiveWithScans(2);
+    const Picture expected = DecodeJpeg(two.data(), two.size());
+    const Bytes most = ProgressiveWithScans(kMaxJpegScans);
+    EXPECT_TRUE(SamePixels(expected, DecodeJpeg(most.data(), most.size())));
+    const Bytes tooMany = ProgressiveWithScans(kMaxJpegScans + 1);
+    EXPECT_THROW(DecodeJpeg(tooMany.data(), tooMany.size()), PictureError);
+}
+
+// Every decoder applies the same limits: a side of kMaxPictureSide pixels is taken, a longer one is
+// refused whatever the picture's area.
+TEST(PictureLimitsTest, EveryDecoderRefusesASideAboveTheLimit) {
+    struct Decoder {
+        const char* name;
+        std::function<Bytes(int, int)> encode;
+        Picture (*decode)(const uint8_t*, size_t);
+    } const decoders[] = {
+        {"BMP", [](int w, int h) { return MakeBmp(BmpSpec{}, w, h, [](int x, int y) { return uint32_t(x + y); }); },
+         DecodeBmp},
+        {"JPEG", [](int w, int h) { return EncodeGreyJpeg(w, h); }, DecodeJpeg},
+    };
+    const struct {
+        int width, height;
+        bool taken;
+    } sizes[] = {{kMaxPictureSide, 8, true}, {8, kMaxPictureSide, true}, {kMaxPictureSide + 1, 8, false},
+                 {8, kMaxPictureSide + 1, false}};
+    for (const Decoder& d : decoders)
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::string(d.name) + " " + std::to_string(size.width) + " x " + std::to_string(size.height));
+            const Bytes file = d.encode(size.width, size.height);
+            if (size.taken) {
+                const Picture pic = d.decode(file.data(), file.size());
+                EXPECT_EQ(pic.Width, size.width);
+                EXPECT_EQ(pic.Height, size.height);
+            } else {
+                EXPECT_THROW(d.decode(file.data(), file.size()), PictureError);
+            }
+        }
 }
 
 TEST(WriteBmp24Test, WritesWhatTheDecoderReads) {

@@ -109,12 +109,30 @@ TEST_F(LoaderTest, EngineLineCreatesTheEngineOnceAndShowsTheStartupText) {
     EXPECT_FALSE(s.UseDirect3D);
     EXPECT_EQ(s.Width, 800);
     EXPECT_EQ(s.Height, 600);
-    EXPECT_EQ(s.Caption, "\"My Show\"");
+    EXPECT_EQ(s.Caption, "My Show");
     EXPECT_EQ(s.FontPackage, "");
     EXPECT_FALSE(s.PageFlip);
     EXPECT_TRUE(s.Capture);
     EXPECT_FALSE(h_.Quarn.UseDirect3D);
     EXPECT_EQ(h_.Engine().StartupTexts, 1);
+}
+
+// The caption names the window, the recorded frames and the failure report: quotes only keep its
+// case and blanks, they are not part of it.
+TEST_F(LoaderTest, EngineCaptionDropsItsSurroundingQuotes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"My Show\"", "My Show"},
+        {" \"Bemutat\xF3, 2\" ", "Bemutat\xF3, 2"},
+        {"\"\"", ""},
+        {"Show", "SHOW"},
+    };
+    for (const auto& [param, caption] : cases) {
+        ScriptHarness h;
+        dir_.Write("main.qrn", std::string("CREATEENGINE(USESOFTWARE,64,48,") + param + ",,NOFLIP,NOCAPTURE)\n");
+        TZQLoader(h.Quarn).LoadScriptFile("main.qrn");
+        ASSERT_EQ(h.Engines.Settings.size(), 1u) << param;
+        EXPECT_EQ(h.Engines.Settings[0].Caption, caption) << param;
+    }
 }
 
 TEST_F(LoaderTest, EngineThatFailsToStartIsFatal) {

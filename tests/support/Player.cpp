@@ -28,6 +28,12 @@ std::vector<fs::path> FramesIn(const fs::path& folder) {
 
 fs::path PlayerPath() { return fs::path(QUARN_BUILD_DIR) / "quarn"; }
 
+void LinkBuiltDemo() {
+    for (const auto& entry : fs::directory_iterator(fs::path(QUARN_BUILD_DIR) / "demo"))
+        if (entry.is_regular_file() && entry.path().extension() != ".cmake" && entry.path().has_extension())
+            fs::create_symlink(entry.path(), entry.path().filename());
+}
+
 PlayerResult RunPlayer(const std::vector<std::string>& args, const RunOptions& options, const fs::path& program) {
     const fs::path folder = options.WorkDir.empty() ? fs::current_path() : options.WorkDir;
     for (const fs::path& stale : FramesIn(folder)) fs::remove(stale);

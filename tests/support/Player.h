@@ -10,6 +10,10 @@ namespace quarn::test {
 
 std::filesystem::path PlayerPath();
 
+// Links everything the demo the build made plays from (its script, package, texts, sounds, video)
+// into the current folder.
+void LinkBuiltDemo();
+
 struct PlayerResult : RunResult {
     // The frames recorded in the working folder (CAPTION + six digits + ".bmp"), sorted by name.
     std::vector<std::string> Frames;

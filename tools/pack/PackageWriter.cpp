@@ -43,6 +43,10 @@ void PackageWriter::Add(const TVTResourceHeader& header, const std::vector<uint8
     entries_.push_back(std::move(e));
 }
 
+void PackageWriter::AddStored(const TVTResourceHeader& header, std::vector<uint8_t> stored) {
+    entries_.push_back({header, std::move(stored)});
+}
+
 std::vector<uint8_t> PackageWriter::Bytes() const {
     std::vector<uint8_t> out(package::kMagic, package::kMagic + package::kMagicSize);
     PutInt(out, static_cast<uint32_t>(entries_.size()));

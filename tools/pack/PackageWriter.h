@@ -13,6 +13,10 @@ public:
     // Adds an entry. Size is set from data; with compress, data is stored as one zlib stream
     // (window bits 15) and PackedSize and Compressed are set, otherwise they are cleared.
     void Add(const TVTResourceHeader& header, const std::vector<uint8_t>& data, bool compress);
+    // Adds an entry whose stored bytes are taken as they are, its header unchanged: for a stream
+    // compressed elsewhere, or a damaged one. The header says how many bytes are stored (PackedSize
+    // when Compressed, else Size).
+    void AddStored(const TVTResourceHeader& header, std::vector<uint8_t> stored);
 
     // The whole package as bytes.
     std::vector<uint8_t> Bytes() const;

@@ -136,6 +136,21 @@ TEST(FontMeasured, ASheetWithFewerGlyphsStopsAtItsEnd) {
     font.DrawText(0, 0, "z%");                  // nothing to draw, nothing read past the sheet
 }
 
+// A sheet whose frame size claims far more than its pixels (here none at all) has nothing to
+// measure: its font has no glyphs, found at once, and draws nothing.
+TEST(FontMeasured, ASheetWithoutPixelsHasNoGlyphs) {
+    TempDir dir;
+    Screen screen(kW, kH, 16);
+    WritePackage("f.vtr", {{"Arial18", 4, 0, 0, {}, 0x7FFFFFFF, 0x7FFFFFFF}});
+    TVTFont font(&screen.Draw, "f.vtr");
+    font.SetFont(2);
+    EXPECT_EQ(font.TextWidth("A0z"), 24);
+    EXPECT_EQ(font.Metrics[2].GlyphW, decltype(font.Metrics[2].GlyphW){});
+    screen.Fill(0x7777);
+    font.DrawText(0, 0, "A0z");
+    EXPECT_EQ(screen.Row(0), std::vector<uint32_t>(kW, 0x7777));
+}
+
 TEST(FontLoading, SheetsLoadOnFirstUseAndFailuresAreNotRetried) {
     TempDir dir;
     Screen screen(kW, kH, 16);
@@ -174,7 +189,8 @@ TEST(FontLoading, ThePackageFallsBackToTheInstalledCopy) {
         {"", true, "Res\\Fonts16bit.vtr"},
         {"mine.vtr", false, "mine.vtr"},
         {"MINE.VTR", false, "MINE.VTR"},  // found through ResolvePath
-        {"gone.vtr", false, "data/Res/Fonts16bit.vtr"},
+        {"gone.vtr", false, "gone.vtr"},  // the script's own package is never replaced
+        {"RES\\FONTS16BIT.VTR", false, "data/Res/Fonts16bit.vtr"},  // the default, named by the script
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all("Res");

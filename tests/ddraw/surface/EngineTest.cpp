@@ -153,26 +153,31 @@ TEST_F(EngineFixture, RecordedFileNames) {
 TEST_F(EngineFixture, FramesSeeTheMouseCopiedAtTheirStart) {
     std::vector<MouseState> seen;
     EngineRunOptions options;
-    options.FrameLimit = 5;
+    options.FrameLimit = 10;
     options.Input = Script(
         "2 move 10 20\n"
         "3 down left\n"
-        "3 up left\n"  // pressed and released between two frames: no frame sees it down
-        "4 down left\n"
-        "5 move 30 40\n");
+        "3 up left\n"  // a tap, pressed and released before one frame: that frame sees it down
+        "5 down left\n"
+        "6 move 30 40\n"
+        "7 up left\n"
+        "8 down right\n"
+        "8 move 50 60\n"
+        "8 up right\n");  // moved while tapped: the press is kept, the position is the latest
     auto engine = Make([&](int32_t) { seen.push_back(FrameMouse); }, std::move(options));
     engine->Run();
-    ASSERT_EQ(seen.size(), 5u);
-    auto at = [](int x, int y, uint8_t left) {
+    auto at = [](int x, int y, uint8_t left, uint8_t right = 0) {
         MouseState m;
-        m.X = x, m.Y = y, m.Left = left;
+        m.X = x, m.Y = y, m.Left = left, m.Right = right;
         return m;
     };
-    EXPECT_EQ(seen[0], at(0, 0, 0));
-    EXPECT_EQ(seen[1], at(10, 20, 0));
-    EXPECT_EQ(seen[2], at(10, 20, 0));
-    EXPECT_EQ(seen[3], at(10, 20, 1));
-    EXPECT_EQ(seen[4], at(30, 40, 1));
+    const std::vector<MouseState> want = {
+        at(0, 0, 0),   at(10, 20, 0), at(10, 20, 1), at(10, 20, 0), at(10, 20, 1),
+        at(30, 40, 1), at(30, 40, 0), at(50, 60, 0, 1), at(50, 60, 0), at(50, 60, 0),
+    };
+    ASSERT_EQ(seen.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(seen[i], want[i]) << "frame " << i + 1;
+    EXPECT_EQ(Mouse, at(50, 60, 0));  // the record itself always holds the latest state
 }
 
 TEST_F(EngineFixture, EscapeAndCloseEndPlayBeforeTheirFrame) {

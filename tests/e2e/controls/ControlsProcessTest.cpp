@@ -3,11 +3,13 @@
 // backgrounds are checked at chosen pixels of the recorded frames.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "media/Picture.h"
+#include "pack/PackageWriter.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/Player.h"
@@ -16,6 +18,7 @@
 namespace quarn {
 namespace {
 
+using namespace std::chrono_literals;
 using test::PixelAt;
 using test::Rgb;
 using test::WriteSolidBmp;
@@ -241,6 +244,65 @@ TEST_F(ControlsProcessTest, FaultsOfControlsAreReportedOnStandardError) {
         const test::PlayerResult o = Play(std::string("CREATEENGINE(USESOFTWARE,40,30,E,,NOFLIP,CAPTURE)\n") + c.lines, 3);
         EXPECT_EQ(o.ExitCode, c.code) << c.lines;
         EXPECT_EQ(o.Err, c.err) << c.lines;
+    }
+}
+
+// True when no pixel of the picture differs from colour.
+bool Solid(const Picture& picture, Rgb colour) {
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x)
+            if (PixelAt(picture, x, y) != colour) return false;
+    return true;
+}
+
+// Only the default font package is looked for beside the player: a package the script names and
+// that cannot be opened is reported like any missing package, and its fonts draw nothing.
+TEST_F(ControlsProcessTest, AMissingFontPackageNamedByTheScriptIsReportedAndDrawsNothing) {
+    const test::PlayerResult o = Play("CREATEENGINE(USESOFTWARE,64,20,E,nofonts.vtr,NOFLIP,CAPTURE)\n"
+                                      "CREATETEXT(T,\"AAA\",0,0,60,20,ARIAL14)\n"
+                                      "CLEAR(BLACK)\n",
+                                      2);
+    EXPECT_EQ(o.ExitCode, 0) << o.Ending();
+    EXPECT_EQ(o.Err, "Cannot open file NOFONTS.VTR\n");
+    EXPECT_TRUE(Solid(Frame(2), kBlack));
+}
+
+// A glyph sheet whose frame size claims far more than its pixels: the sheet has no pixels to
+// measure, so its font has no glyphs (loading ends at once) and draws nothing.
+TEST_F(ControlsProcessTest, AFontSheetClaimingAHugeFrameHasNoGlyphs) {
+    WriteSolidBmp("sheet.bmp", 30, 8, kWhite);
+    const test::Bytes sheet = test::ReadBytes("sheet.bmp");
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        int32_t width, height, frame;
+        std::vector<uint8_t> data;
+    } const cases[] = {
+        {"an entry without pixels", 4, 0, 0, 0x7FFFFFFF, {}},
+        {"a 30 x 8 picture cut into 200000 x 200000 frames", 1, 30, 8, 200000, sheet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TVTResourceHeader header;
+        SetEntryName(header, "Arial18");
+        header.Kind = c.kind;
+        header.Width = c.width, header.Height = c.height;
+        header.DisplayWidth = header.DisplayHeight = c.frame;
+        PackageWriter writer;
+        writer.Add(header, c.data, /*compress=*/false);
+        ASSERT_TRUE(writer.Write("big.vtr"));
+        const std::string script = "CREATEENGINE(USESOFTWARE,64,20,E,BIG.VTR,NOFLIP,CAPTURE)\n"
+                                   "CREATETEXT(T,\"AAA\",0,0,60,20,ARIAL18)\n"
+                                   "CLEAR(BLACK)\n";
+        test::WriteText("script.qrn", script);
+        const test::RunResult check =
+            test::RunProcess({test::PlayerPath().string(), "--headless", "--check", "script.qrn"}, {.Timeout = 20s});
+        EXPECT_EQ(check.ExitCode, 0) << check.Ending();
+        if (check.TimedOut) continue;
+        const test::PlayerResult o = Play(script, 2);
+        EXPECT_EQ(o.ExitCode, 0) << o.Ending();
+        EXPECT_EQ(o.Err, "");
+        EXPECT_TRUE(Solid(Frame(2), kBlack));
     }
 }
 

@@ -42,11 +42,7 @@ int Peak(const test::Bytes& wav, int first, int last) {
 
 TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
     test::TempDir dir;
-    const std::filesystem::path demo = std::filesystem::path(QUARN_BUILD_DIR) / "demo";
-    // Everything the demo plays from: its script, package, text file and sounds.
-    for (const auto& entry : std::filesystem::directory_iterator(demo))
-        if (entry.is_regular_file() && entry.path().extension() != ".cmake" && entry.path().has_extension())
-            std::filesystem::create_symlink(entry.path(), entry.path().filename());
+    test::LinkBuiltDemo();
 
     // Menu buttons are 180 x 44 at x 44 once they have slid in, 46 apart from y 148; Back at
     // (436, 420), OK at (365, 394). In the pictures section, Video at (236, 420) opens the video

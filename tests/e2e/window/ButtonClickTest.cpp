@@ -1,12 +1,15 @@
 // The player as a process in a real window under a private X server: xdotool moves the pointer
 // onto a button of a fixture presentation, presses and releases it, and screenshots of the window
-// show the hover picture and then the section the button called.
+// show the hover picture and then the section the button called. An instant click (press and
+// release together, as touchpad taps arrive) on a menu button of the demo opens its section.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "media/Resource.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/Player.h"
@@ -78,6 +81,69 @@ TEST(ButtonClickInRealWindow, ClickCallsTheButtonsSection) {
     EXPECT_EQ(AwaitPixel(id, 10, 10, kCalledGreen), kCalledGreen) << player.Err();
     EXPECT_EQ(ScreenPixel(id, 80, 80), kCalledGreen);
     EXPECT_EQ(ScreenPixel(id, 300, 220), kCalledGreen);
+
+    ASSERT_EQ(test::RunProcess({"xdotool", "windowfocus", "--sync", id}).ExitCode, 0);
+    ASSERT_EQ(test::RunProcess({"xdotool", "key", "Escape"}).ExitCode, 0);
+    const test::RunResult end = player.Wait(10s);
+    EXPECT_EQ(end.ExitCode, 0) << end.Ending() << "\n" << end.Err;
+}
+
+// A picture entry of a package, decoded.
+Picture PackagePicture(const std::string& package, const std::string& entry) {
+    TVTResource reader;
+    TVTResourceEntry found;
+    if (!reader.Open(package) || !reader.ReadByName(entry, found) || !found.Picture)
+        throw std::runtime_error(package + ": no picture " + entry);
+    return *found.Picture;
+}
+
+// Share of the points of a 16 x 12 grid over the window where the screen shows the picture's
+// pixel (compared in 5-6-5), or -1 when no screenshot could be read.
+double ShareShowing(const std::string& window, const Picture& picture) {
+    test::XwdImage shot;
+    std::string error;
+    if (!test::ScreenshotWindow(window, shot, error) || shot.Width < picture.Width || shot.Height < picture.Height)
+        return -1;
+    int same = 0;
+    for (int gy = 0; gy < 12; ++gy)
+        for (int gx = 0; gx < 16; ++gx) {
+            const int x = picture.Width * (2 * gx + 1) / 32, y = picture.Height * (2 * gy + 1) / 24;
+            same += Rgb565(shot.Pixel(x, y)) == Rgb565(test::PixelAt(picture, x, y));
+        }
+    return same / 192.0;
+}
+
+TEST(ButtonClickInRealWindow, InstantClickOnADemoMenuButtonOpensItsSection) {
+    test::XvfbSession x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    test::TempDir dir;
+    test::LinkBuiltDemo();
+    // The Pictures button comes to rest at (44, 148); its section lays the studio over the sky.
+    const Picture hover = PackagePicture("demo.vtr", "pictures-h.bmp");
+    const Picture studio = PackagePicture("demo.vtr", "studio.bmp");
+    constexpr int kX = 134, kY = 170;
+
+    test::ChildProcess player({test::PlayerPath().string(), "--no-dialogs", "--mute", "demo.qrn", "windowed"}, {},
+                              {"SDL_VIDEODRIVER=x11"});
+    ASSERT_TRUE(player.Started()) << player.StartError();
+    const std::string id = test::FindWindowId("QUARN", [&] { return player.Running(); });
+    ASSERT_FALSE(id.empty()) << player.Err();
+
+    // The pointer waits where the button slides in; once it rests there, hovered, one click.
+    ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, std::to_string(kX), std::to_string(kY)}).ExitCode, 0);
+    const int hovered = Rgb565(test::PixelAt(hover, kX - 44, kY - 148));
+    ASSERT_EQ(AwaitPixel(id, kX, kY, hovered), hovered) << player.Err();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(ScreenPixel(id, kX, kY), hovered);
+    EXPECT_LT(ShareShowing(id, studio), 0.2);
+    ASSERT_EQ(test::RunProcess({"xdotool", "click", "1"}).ExitCode, 0);
+
+    double share = -1;
+    for (const auto end = std::chrono::steady_clock::now() + 10s; share < 0.5 && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(50ms);
+        share = ShareShowing(id, studio);
+    }
+    EXPECT_GE(share, 0.5) << "the click did not open the section\n" << player.Err();
 
     ASSERT_EQ(test::RunProcess({"xdotool", "windowfocus", "--sync", id}).ExitCode, 0);
     ASSERT_EQ(test::RunProcess({"xdotool", "key", "Escape"}).ExitCode, 0);
