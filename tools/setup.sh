@@ -33,6 +33,8 @@ if [ "${1:-}" = "--tests" ]; then
   # A private sound server with a null sink, which the sound card test plays into and records from.
   # Only the tests install it: a user's desktop keeps its own sound server.
   packages+=(pulseaudio pulseaudio-utils)
+  # The fuzz smoke: clang and its libFuzzer runtime.
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -13,6 +13,10 @@ namespace {
 // the decoder busy for ever).
 constexpr int kMaxDecodeErrors = 64;
 
+// The highest rate any real sound is recorded at (768 kHz studio PCM). A damaged header can claim
+// millions of samples a second, and a resampler from such a rate takes seconds to build.
+constexpr int kMaxInputRate = 768000;
+
 // Output frames in a span of 100-ns units, to the nearest frame.
 int64_t FramesIn(int64_t time) { return av_rescale_rnd(time, kAudioRate, kMediaTimeUnits, AV_ROUND_NEAR_INF); }
 
@@ -63,7 +67,7 @@ struct AudioDecoder::Impl {
 };
 
 bool AudioDecoder::Impl::Configure(const AVFrame* f) {
-    if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0) return false;
+    if (f->sample_rate <= 0 || f->sample_rate > kMaxInputRate || f->ch_layout.nb_channels <= 0) return false;
     if (swr && f->format == inFormat && f->sample_rate == inRate && !av_channel_layout_compare(&f->ch_layout, &inLayout))
         return true;
     av_channel_layout_uninit(&inLayout);
@@ -74,6 +78,9 @@ bool AudioDecoder::Impl::Configure(const AVFrame* f) {
     else
         av_channel_layout_copy(&in, &inLayout);
     AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+    // A new resampler for each new layout: an old one would keep the mono matrix and its buffers
+    // sized for the old channels, and read planes the new frames do not have.
+    swr_free(&swr);
     int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, int(kAudioRate), &in, AVSampleFormat(f->format),
                                 f->sample_rate, 0, nullptr);
     const bool mono = in.nb_channels == 1;

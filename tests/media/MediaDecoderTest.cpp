@@ -3,6 +3,8 @@
 // file can never make it open another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "media/PlayerFixtures.h"
 #include "platform/Dialogs.h"
 #include "platform/MediaDecoder.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace quarn::test {
@@ -109,6 +112,58 @@ TEST_F(MediaDecoderTest, OtherRatesAreResampledTo44100) {
         }
         EXPECT_NEAR(peak, 10000, 600);
     }
+}
+
+TEST_F(MediaDecoderTest, ASoundThatChangesItsChannelsMidStreamGoesOnInEachNewLayout) {
+    // A mono sine, then the sine on the left only, then mono again, each a fifth of a second, as one
+    // MP3 stream (its frames simply follow each other): each part is resampled as what it is.
+    constexpr size_t kFrames = 8820;
+    std::vector<int16_t> mono(kFrames), left(2 * kFrames, 0);
+    for (size_t i = 0; i < kFrames; ++i)
+        mono[i] = left[2 * i] = int16_t(10000 * std::sin(2 * 3.141592653589793 * 1000 * double(i) / 44100));
+    const std::vector<std::string> mp3 = {"-c:a", "libmp3lame", "-write_xing", "0", "-id3v2_version", "0"};
+    EncodeSound(Path("mono.mp3"), mono, 1, 44100, mp3);
+    EncodeSound(Path("left.mp3"), left, 2, 44100, mp3);
+    const Bytes monoPart = ReadBytes(Path("mono.mp3")), leftPart = ReadBytes(Path("left.mp3"));
+    Bytes joined = monoPart;
+    joined.insert(joined.end(), leftPart.begin(), leftPart.end());
+    joined.insert(joined.end(), monoPart.begin(), monoPart.end());
+    WriteBytes(Path("joined.mp3"), joined);
+
+    auto a = OpenAudio(Path("joined.mp3"));
+    const auto out = ReadAll(*a);
+    EXPECT_EQ(a->Error(), 0);
+    // Each part comes out whole, with the encoder's delay and padding (under 2500 frames a part).
+    ASSERT_GE(out.size() / 2, 3 * kFrames);
+    ASSERT_LE(out.size() / 2, 3 * (kFrames + 2500));
+    const size_t part = out.size() / 6;
+    // The peaks of the middle half of each part: both sides, the left alone, both sides.
+    for (size_t p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        std::array<int, 2> peak{};
+        for (size_t i = p * part + part / 4; i < p * part + 3 * part / 4; ++i)
+            for (size_t c = 0; c < 2; ++c) peak[c] = std::max(peak[c], std::abs(int(out[2 * i + c])));
+        EXPECT_NEAR(peak[0], 10000, 600);
+        if (p == 1)
+            EXPECT_LT(peak[1], 300);
+        else
+            EXPECT_NEAR(peak[1], 10000, 600);
+    }
+}
+
+TEST_F(MediaDecoderTest, ASoundClaimingAnImpossibleRateIsRefusedNotResampled) {
+    // The highest real rate still plays; a damaged header's millions of samples a second would
+    // take seconds of building a resampler, and are a decoding error instead.
+    // 400,000 samples: 10 ms at 768 kHz would be 441 frames, and 3 ms at 134 MHz 131 frames.
+    const auto samples = NoiseSamples(400000, 1, 4);
+    WriteWav(Path("768k.wav"), std::vector<int16_t>(samples.begin(), samples.begin() + 7680), 1, 768000);
+    WriteWav(Path("134M.wav"), samples, 1, 134225728);
+    auto real = OpenAudio(Path("768k.wav"));
+    EXPECT_NEAR(double(ReadAll(*real).size() / 2), 441.0, 2.0);
+    EXPECT_EQ(real->Error(), 0);
+    auto damaged = OpenAudio(Path("134M.wav"));
+    EXPECT_TRUE(ReadAll(*damaged).empty());
+    EXPECT_NE(damaged->Error(), 0);
 }
 
 TEST_F(MediaDecoderTest, SeeksLandOnTheExactSample) {
