@@ -126,7 +126,8 @@ if [ "$mode" = smoke ]; then
     inputs=("$scratch/$name" "$data/seeds/$name")
     [ -d "$regressions" ] && inputs+=("$regressions")
     status=0
-    run_harness "$name" "$log" -runs=3000 -max_total_time=20 "${inputs[@]}" || status=$?
+    # A fixed seed: the same mutations on every run, so CI fails only on a real regression.
+    run_harness "$name" "$log" -seed=1 -runs=3000 -max_total_time=20 "${inputs[@]}" || status=$?
     if [ "$status" -eq 0 ] && [ "$name" = package ]; then
       run_harness "$name" "$log.big" "$big" || status=$?
       cat "$log.big" >>"$log"
