@@ -25,12 +25,17 @@ packages=(
   ffmpeg libjpeg-turbo-progs
   # WINOPEN
   xdg-utils
+  # the .deb package (cpack -G DEB finds its dependencies with dpkg-shlibdeps and file)
+  dpkg-dev file
 )
 
 if [ "${1:-}" = "--tests" ]; then
   # A private sound server with a null sink, which the sound card test plays into and records from.
   # Only the tests install it: a user's desktop keeps its own sound server.
   packages+=(pulseaudio pulseaudio-utils)
+  # A small window manager for the fullscreen test (fullscreen is the window manager's doing) and
+  # xprop to see it come up; the checkers of the desktop entry, the MIME types and the manual pages.
+  packages+=(evilwm x11-utils desktop-file-utils libxml2-utils shared-mime-info groff-base)
 fi
 
 missing=()

@@ -5,6 +5,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
+#include "platform/ScriptFolder.h"
 #include "platform/Window.h"
 #include "platform/InputScript.h"
 #include "script/Engine2D.h"
@@ -51,7 +52,7 @@ int Play(const CommandLine& cl, EngineRunOptions options) {
 int main(int argc, char** argv) {
     using namespace quarn;
     std::string error;
-    const auto cl = ParseCommandLine(argc, argv, error);
+    auto cl = ParseCommandLine(argc, argv, error);
     if (!cl) {
         std::fprintf(stderr, "quarn: %s\n", error.c_str());
         return 2;
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     SetDialogsEnabled(!cl->NoDialogs && !headless);
     SetDebugOutputEnabled(cl->Debug);
     SetSwitchArguments(cl->Args);
+    // After the switches are taken, so that they are read from the arguments as given.
+    if (cl->ChangeDir) EnterScriptFolder(*cl);
 
     EngineRunOptions options;
     options.FrameLimit = cl->Frames;
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
     options.Force555 = cl->Bits15;
     options.Mute = cl->Mute;
     options.AudioOut = cl->AudioOut;
+    options.WindowScale = cl->Scale;
     if (!cl->InputFile.empty()) {
         options.Input = InputScript::Load(cl->InputFile, error);
         if (!options.Input) {

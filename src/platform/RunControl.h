@@ -27,6 +27,8 @@ struct EngineRunOptions {
     bool Mute = false;
     // --audio-out FILE: what the sound device played goes into this WAV file.
     std::string AudioOut;
+    // --scale N: a window starts N times the picture's size.
+    int WindowScale = 1;
 };
 
 // The engine clock's step while frames are recorded, whatever the real time.
@@ -57,6 +59,7 @@ public:
 
     bool ForceRecording() const { return options_.ForceRecording; }
     bool Force555() const { return options_.Force555; }
+    int WindowScale() const { return options_.WindowScale; }
     const RecordingStep& Step() const { return step_; }
 
     // The name of recorded frame n: the caption (script data, Windows-1250) in UTF-8 with the

@@ -52,6 +52,19 @@ TEST(CommandLine, OptionsAnywhereAndTheirValuesAreNotArguments) {
         EXPECT_EQ(cl->AudioOut, "out.wav");
         EXPECT_EQ(cl->Mute, std::string(sound) == "--mute");
     }
+
+    cl = Parse({"--cd", "dir/show.qrn", "--scale", "3", "--trace", "windowed"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->ChangeDir && cl->Trace);
+    EXPECT_EQ(cl->Scale, 3);
+    EXPECT_EQ(cl->Args, (std::vector<std::string>{"dir/show.qrn", "windowed"}));
+    cl = Parse({"--scale=8", "show.qrn"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->Scale, 8);
+    cl = Parse({"show.qrn"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->Scale, 1);
+    EXPECT_FALSE(cl->ChangeDir || cl->Trace);
 }
 
 TEST(CommandLine, BadOptionsAreRefusedWithAMessage) {
@@ -67,6 +80,12 @@ TEST(CommandLine, BadOptionsAreRefusedWithAMessage) {
         {"--headless=yes"},
         {"--audio-out", "x.wav"},  // needs --headless or --mute
         {"--mute=yes"},
+        {"--scale"},
+        {"--scale", "0"},
+        {"--scale", "9"},
+        {"--scale", "1.5"},
+        {"--cd=dir"},
+        {"--trace=on"},
     };
     for (const auto& args : bad) {
         std::string error;
