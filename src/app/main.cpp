@@ -33,6 +33,7 @@ int Play(const CommandLine& cl, EngineRunOptions options) {
     EngineFactory2D engines(std::move(options));
     try {
         TQuarn quarn(messages, engines);
+        if (cl.Trace) quarn.Trace.SetSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         quarn.Run(source, cl.Check);
     } catch (const ProcessExit& e) {
         return e.Code;  // the message has been shown

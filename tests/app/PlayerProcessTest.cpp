@@ -184,5 +184,15 @@ TEST_F(PlayerProcessTest, ChangeDirPlaysFromTheScriptsFolderWithOptionFilesWhere
     EXPECT_NE(o.Err.find("PIC.BMP"), std::string::npos) << o.Err;
 }
 
+TEST_F(PlayerProcessTest, TraceGoesToStandardErrorOnlyWhenAsked) {
+    dir_.Write("t.qrn", "WAIT(40)\nQUIT\n");
+    const test::PlayerResult traced = Run("--trace --headless --capture --frames 10 t.qrn");
+    EXPECT_EQ(traced.ExitCode, 0);
+    EXPECT_EQ(traced.Err, "t.qrn:1: play WAIT(40)\nt.qrn:1: wait ended at 100 ms: WAIT(40)\nt.qrn:2: play QUIT\n");
+    const test::PlayerResult quiet = Run("--headless --capture --frames 10 t.qrn");
+    EXPECT_EQ(quiet.ExitCode, 0);
+    EXPECT_EQ(quiet.Err, "");
+}
+
 }  // namespace
 }  // namespace quarn
