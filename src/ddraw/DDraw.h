@@ -136,10 +136,13 @@ void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t sr
                     int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight);
 
 // Appends "date time text" to the program's log file (next to the program when that folder is
-// writable, else in the current directory). A line that cannot be written is dropped.
+// writable, else in the user's state folder, else in the current directory). A line that cannot
+// be written is dropped.
 void Log(const std::string& text);
 // The log file Log writes to (for tests and diagnostics).
 std::string LogFileName();
+// The same for a program at programPath.
+std::string LogFileName(const std::string& programPath);
 
 // 5-6-5 pixels to 5-5-5 in place (byteCount / 2 pixels).
 void Convert565To555(uint8_t* pixels, size_t byteCount);
