@@ -34,8 +34,9 @@ if [ "${1:-}" = "--tests" ]; then
   # Only the tests install it: a user's desktop keeps its own sound server.
   packages+=(pulseaudio pulseaudio-utils)
   # A small window manager for the fullscreen test (fullscreen is the window manager's doing) and
-  # xprop to see it come up; the checkers of the desktop entry, the MIME types and the manual pages.
-  packages+=(evilwm x11-utils desktop-file-utils libxml2-utils shared-mime-info groff-base)
+  # xprop to see it come up; the checkers of the desktop entry and the file types (gio tells the
+  # types as file managers do), and man to format the manual pages.
+  packages+=(evilwm x11-utils desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin man-db)
 fi
 
 missing=()
