@@ -141,10 +141,13 @@ int ScreenPixel565(const std::string& windowId, int x, int y) {
 }
 
 int AwaitScreenPixel565(const std::string& windowId, int x, int y, int expected) {
-    int seen = -1;
-    for (int i = 0; i < 100 && seen != expected; ++i) {
+    // By the clock, not by tries: under a loaded machine a sanitizer build of the player may take
+    // seconds to map its window and draw, and each try takes a screenshot.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    int seen = ScreenPixel565(windowId, x, y);
+    while (seen != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         seen = ScreenPixel565(windowId, x, y);
-        if (seen != expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return seen;
 }
