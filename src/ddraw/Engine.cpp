@@ -78,6 +78,7 @@ void TVTEngine::OpenOwnWindow(int32_t width, int32_t height, const std::string& 
     spec.Caption = Cp1250ToUtf8(Caption);
     spec.Fullscreen = !Windowed;
     spec.IconFile = iconFile;
+    spec.Scale = run_.WindowScale();
     std::string error;
     ownWindow_ = OpenWindow(spec, error);
     if (!ownWindow_) DisplayFatal("CreateSurface: ", error);
@@ -148,7 +149,9 @@ void TVTEngine::WindowProc(const Event& event) {
             break;
         case EventType::FocusGained:
         case EventType::FocusLost:
-            if (!Windowed) Active = event.Type == EventType::FocusGained;
+            // A fullscreen picture pauses while another program has the focus; the window's
+            // present mode counts, since Alt+Enter and F11 switch it during play.
+            if (wnd_->Fullscreen()) Active = event.Type == EventType::FocusGained;
             break;
         case EventType::Minimized:
             Active = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HeadlessWindow.h"
 #include "support/ShownFatal.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
@@ -411,6 +413,22 @@ TEST(Log, AppendsDatedLinesAndDropsWhatCannotBeWritten) {
     ASSERT_TRUE(std::filesystem::create_directory(name));
     EXPECT_NO_THROW(Log("lost line"));
     std::filesystem::remove(name, ec);
+}
+
+TEST(Log, GoesToTheUsersStateFolderWhenThePlayersFolderIsNotWritable) {
+    test::TempDir dir;
+    const char* old = std::getenv("XDG_STATE_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_STATE_HOME", (dir.Path / "state").c_str(), 1);
+    // Beside a player whose folder can be written; in the state folder, made on the way, for one
+    // whose folder cannot (a folder that is not there stands for one that is not ours).
+    EXPECT_EQ(LogFileName((dir.Path / "quarn").string()), (dir.Path / "quarn.log").string());
+    EXPECT_EQ(LogFileName("/no/such/folder/quarn"), (dir.Path / "state" / "quarn" / "quarn.log").string());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path / "state" / "quarn"));
+    if (old)
+        ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace
