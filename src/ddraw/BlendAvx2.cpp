@@ -13,6 +13,7 @@ namespace {
 struct Avx2Vec {
     using T = __m256i;
     static constexpr int Lanes = 16;
+    static constexpr bool Masked = false;
     static T Load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void Store(uint16_t* p, T x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); }
     static T Splat(uint16_t x) { return _mm256_set1_epi16(static_cast<short>(x)); }

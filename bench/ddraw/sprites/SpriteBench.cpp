@@ -106,16 +106,21 @@ void BM_Sprite(benchmark::State& state, Op op, int bits, int size, int alpha) {
     }
 }
 
-// One kernel set's blend over a size x size block of the buffer, without the sprite around it.
-void BM_Kernel(benchmark::State& state, int kernel, int bits, int size, int alpha) {
-    const auto usable = blend::UsableKernels();
-    if (size_t(kernel) >= usable.size()) return state.SkipWithError("not on this CPU");
-    state.SetLabel(usable[size_t(kernel)]->Name);
+// One kernel set's blend (alpha below 255) or keyed copy (alpha 255) over a size x size block of
+// the buffer, without the sprite around it.
+void BM_Kernel(benchmark::State& state, const char* name, int bits, int size, int alpha) {
+    const blend::Kernels* kernels = nullptr;
+    for (const blend::Kernels* k : blend::UsableKernels())
+        if (std::strcmp(k->Name, name) == 0) kernels = k;
+    if (!kernels) return state.SkipWithError("not on this CPU");
     Scene s(bits, size);
     const auto layout = bits == 15 ? blend::Layout::Rgb555 : blend::Layout::Rgb565;
     Run(state, size, [&](int x, int y) {
-        usable[size_t(kernel)]->Blend({s.Draw.WorkDesc.At(x, y), s.Draw.WorkDesc.Pitch, s.Sprite.Pixels(), size * 2, size, size},
-                                      alpha, layout, true);
+        const blend::Block block{s.Draw.WorkDesc.At(x, y), s.Draw.WorkDesc.Pitch, s.Sprite.Pixels(), size * 2, size, size};
+        if (alpha < 255)
+            kernels->Blend(block, alpha, layout, true);
+        else
+            kernels->KeyCopy16(block);
     });
 }
 
@@ -178,7 +183,7 @@ void BM_ScreenRowMemcpy(benchmark::State& state, int /*alpha*/, int bits, int si
     BENCHMARK_CAPTURE(fn, name##_555_64, __VA_ARGS__, 15, 64)
 
 void BM_SpriteA(benchmark::State& st, Op op, int alpha, int bits, int size) { BM_Sprite(st, op, bits, size, alpha); }
-void BM_KernelA(benchmark::State& st, int k, int alpha, int bits, int size) { BM_Kernel(st, k, bits, size, alpha); }
+void BM_KernelA(benchmark::State& st, const char* k, int alpha, int bits, int size) { BM_Kernel(st, k, bits, size, alpha); }
 void BM_SdlA(benchmark::State& st, SdlOp op, int alpha, int bits, int size) { BM_Sdl(st, op, bits, size, alpha); }
 
 SIZES(memcpy_rows, BM_RowMemcpy, 255);
@@ -193,9 +198,14 @@ SIZES(blend_wide_a200, BM_SpriteA, Op::BlendWide, 200);
 SIZES(blend_pairs_a128, BM_SpriteA, Op::BlendPairs, 128);
 SIZES(blend_pairs_a200, BM_SpriteA, Op::BlendPairs, 200);
 SIZES(blend_per_pixel_a128, BM_SpriteA, Op::BlendPerPixel, 128);
-SIZES(kernel_portable_a128, BM_KernelA, 0, 128);
-SIZES(kernel_sse2_a128, BM_KernelA, 1, 128);
-SIZES(kernel_avx2_a128, BM_KernelA, 2, 128);
+SIZES(kernel_keyed_portable, BM_KernelA, "portable", 255);
+SIZES(kernel_keyed_sse2, BM_KernelA, "sse2", 255);
+SIZES(kernel_keyed_avx2, BM_KernelA, "avx2", 255);
+SIZES(kernel_keyed_avx512, BM_KernelA, "avx512", 255);
+SIZES(kernel_portable_a128, BM_KernelA, "portable", 128);
+SIZES(kernel_sse2_a128, BM_KernelA, "sse2", 128);
+SIZES(kernel_avx2_a128, BM_KernelA, "avx2", 128);
+SIZES(kernel_avx512_a128, BM_KernelA, "avx512", 128);
 SIZES(sdl_alphamod_a128, BM_SdlA, SdlOp::AlphaMod, 128);
 SIZES(sdl_alphamod_a200, BM_SdlA, SdlOp::AlphaMod, 200);
 BENCHMARK_CAPTURE(BM_SpriteA, scale_keyed_565_256_to_400x300, Op::ScaleKeyed, 255, 16, 256);
