@@ -61,9 +61,15 @@ const Kernels& ChooseKernels(const std::vector<const Kernels*>& usable, const ch
 // pixels; forcing one serves bug reports and benchmarks.
 const Kernels& WideKernels();
 
-// The plain sampling loops (the portable set's, and the others' where they have no faster one).
+// The plain sampling loops (the portable set's, and the others' where they have no faster one;
+// 24-bit pixels have only this one).
 void SampleRow16(uint8_t* dst, const uint8_t* src, int srcWidth, const int32_t* columns, int count);
+void SampleRow24(uint8_t* dst, const uint8_t* src, int srcWidth, const int32_t* columns, int count);
 void SampleRow32(uint8_t* dst, const uint8_t* src, int srcWidth, const int32_t* columns, int count);
+// The sampling kernel for pixels of bytesPerPixel (2, 3 or 4) in the chosen set.
+SampleFn SampleFor(int bytesPerPixel);
+// Copies the non-zero pixels of bytesPerPixel (2, 3 or 4) with the chosen set.
+void KeyCopy(const Block& block, int bytesPerPixel);
 
 // The one-pixel path (partly visible sprites): per-pixel keying.
 void BlendPerPixel(const Block& block, int alpha, Layout layout, bool keyed);

@@ -116,8 +116,38 @@ void SampleRow16(uint8_t* dst, const uint8_t* src, int, const int32_t* columns, 
     SampleLoop<uint16_t>(dst, src, columns, count);
 }
 
+void SampleRow24(uint8_t* dst, const uint8_t* src, int, const int32_t* columns, int count) {
+    struct Bgr {
+        uint8_t Bytes[3];
+    };
+    SampleLoop<Bgr>(dst, src, columns, count);
+}
+
 void SampleRow32(uint8_t* dst, const uint8_t* src, int, const int32_t* columns, int count) {
     SampleLoop<uint32_t>(dst, src, columns, count);
+}
+
+SampleFn SampleFor(int bytesPerPixel) {
+    switch (bytesPerPixel) {
+        case 2: return WideKernels().Sample16;
+        case 4: return WideKernels().Sample32;
+        default: return &SampleRow24;
+    }
+}
+
+void KeyCopy(const Block& block, int bytesPerPixel) {
+    const Kernels& k = WideKernels();
+    switch (bytesPerPixel) {
+        case 2: return k.KeyCopy16(block);
+        case 4: return k.KeyCopy32(block);
+        default:
+            for (int y = 0; y < block.Height; ++y) {
+                uint8_t* dst = block.Dst + y * block.DstPitch;
+                const uint8_t* src = block.Src + y * block.SrcPitch;
+                for (int i = 0; i < block.Width; ++i, dst += 3, src += 3)
+                    if (src[0] | src[1] | src[2]) std::memcpy(dst, src, 3);
+            }
+    }
 }
 
 const Kernels& PortableKernels() {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "ddraw/Blend.h"
 #include "media/PictureLimits.h"
 #include "platform/CpuFeatures.h"
 #include "platform/Dialogs.h"
@@ -150,7 +151,7 @@ void TVTDDraw::FillTarget(uint32_t color) const {
 }
 
 void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,
-                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight) {
+                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight, StretchKey key) {
     if (target.Pixels == nullptr || pixels == nullptr || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 ||
         dstHeight <= 0)
         return;
@@ -164,38 +165,42 @@ void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t sr
     if (firstCol >= endCol || firstRow >= endRow) return;
 
     const int bpp = target.Format.BytesPerPixel;
-    const size_t rowBytes = static_cast<size_t>(endCol - firstCol) * static_cast<size_t>(bpp);
-    int64_t lastSourceRow = -1;
-    for (int64_t r = firstRow; r < endRow; ++r) {
-        const int64_t sourceRow = (r * stepY) >> 16;
-        uint8_t* dst = target.At(int(x + firstCol), int(y + r));
-        // Enlarged rows repeat the row above: copy it whole.
-        if (sourceRow == lastSourceRow) {
-            std::memcpy(dst, dst - target.Pitch, rowBytes);
-            continue;
-        }
-        lastSourceRow = sourceRow;
-        const uint8_t* src = pixels + sourceRow * int64_t(srcPitch);
-        // Destination column i takes source column floor(i * stepX / 65536), the same for every row.
-        if (stepX == 65536) {
-            std::memcpy(dst, src + firstCol * bpp, rowBytes);
-            continue;
-        }
+    const int count = int(endCol - firstCol);
+    const size_t rowBytes = size_t(count) * size_t(bpp);
+    // Destination column i takes source column floor(i * stepX / 65536), the same for every row:
+    // the table is made once per draw (an unscaled width needs none).
+    std::vector<int32_t> columns;
+    if (stepX != 65536) {
+        columns.resize(size_t(count));
         int64_t at = firstCol * stepX;
-        switch (bpp) {
-            case 2:
-                for (int64_t i = firstCol; i < endCol; ++i, at += stepX, dst += 2)
-                    std::memcpy(dst, src + (at >> 16) * 2, 2);
-                break;
-            case 3:
-                for (int64_t i = firstCol; i < endCol; ++i, at += stepX, dst += 3)
-                    std::memcpy(dst, src + (at >> 16) * 3, 3);
-                break;
-            default:
-                for (int64_t i = firstCol; i < endCol; ++i, at += stepX, dst += 4)
-                    std::memcpy(dst, src + (at >> 16) * 4, 4);
-                break;
+        for (int32_t& column : columns) column = int32_t(at >> 16), at += stepX;
+    }
+    const blend::SampleFn sample = blend::SampleFor(bpp);
+    // A keyed draw samples each source row once into a row of its own and key-copies it.
+    std::vector<uint8_t> sampled(key == StretchKey::Keyed && !columns.empty() ? rowBytes : 0);
+    for (int64_t r = firstRow; r < endRow;) {
+        const int64_t sourceRow = (r * stepY) >> 16;
+        // Enlarged rows repeat the one before: the run of rows that show this source row.
+        int64_t end = r + 1;
+        while (end < endRow && ((end * stepY) >> 16) == sourceRow) ++end;
+        const uint8_t* src = pixels + sourceRow * int64_t(srcPitch);
+        uint8_t* dst = target.At(int(x + firstCol), int(y + r));
+        const int rows = int(end - r);
+        if (key == StretchKey::Keyed) {
+            const uint8_t* row = src + firstCol * bpp;
+            if (!columns.empty()) {
+                sample(sampled.data(), src, srcWidth, columns.data(), count);
+                row = sampled.data();
+            }
+            blend::KeyCopy({dst, target.Pitch, row, 0, count, rows}, bpp);
+        } else {
+            if (columns.empty())
+                std::memcpy(dst, src + firstCol * bpp, rowBytes);
+            else
+                sample(dst, src, srcWidth, columns.data(), count);
+            for (int i = 1; i < rows; ++i) std::memcpy(dst + ptrdiff_t(i) * target.Pitch, dst, rowBytes);
         }
+        r = end;
     }
 }
 

@@ -130,10 +130,14 @@ private:
 void StretchSurfaceInto(const SurfaceView& target, const SurfaceView& surface, const TRect& srcRect,
                         const TRect& dstRect);
 
+enum class StretchKey : uint8_t { Opaque, Keyed };
+
 // Draws a packed block scaled by 16.16 stepping into target; columns and rows outside target are
-// stepped over (the source position still advances). Shared by StretchImage and StretchSurface.
+// stepped over (the source position still advances). Keyed leaves the target's pixel wherever the
+// source pixel is 0. Shared by StretchImage, StretchSurface and the scaled sprites.
 void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,
-                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight);
+                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight,
+                    StretchKey key = StretchKey::Opaque);
 
 // Appends "date time text" to the program's log file (next to the program when that folder is
 // writable, else in the current directory). A line that cannot be written is dropped.

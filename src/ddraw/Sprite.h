@@ -118,7 +118,6 @@ private:
     bool Layout555() const;
     bool WhollyOutside(int32_t w, int32_t h) const;
     bool WhollyInside(int32_t w, int32_t h) const;
-    void ScaleKeyed(int32_t w, int32_t h) const;
 
     std::vector<uint8_t> ownPixels_;
     const uint8_t* pixels_ = nullptr;
