@@ -118,7 +118,7 @@ void TVTDDraw::SetWaitRetrace(bool value) {
 
 // ---- pixel operations -----------------------------------------------------------------------
 
-void TVTDDraw::RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) const {
+void TVTDDraw::RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (WorkDesc.Pixels == nullptr) return;
     int64_t X = x, Y = y, W = width, H = height;
     if (X >= Width || X + W <= 0 || Y >= Height || Y + H <= 0) return;
@@ -127,9 +127,56 @@ void TVTDDraw::RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t he
     W = std::min<int64_t>(W, Width - X);
     H = std::min<int64_t>(H, Height - Y);
     if (W <= 0 || H <= 0) return;
-    const size_t bytes = static_cast<size_t>(W) * BytesPerPixel;
-    for (int64_t row = Y; row < Y + H; ++row)
-        std::memcpy(WorkDesc.At(int(X), int(row)), BackgroundDesc.At(int(X), int(row)), bytes);
+    const TRect r{int32_t(X), int32_t(Y), int32_t(X + W), int32_t(Y + H)};
+    if (batching_)
+        noted_.push_back(r);
+    else
+        RestoreRows(r.Left, r.Right, r.Top, r.Bottom);
+}
+
+void TVTDDraw::RestoreRows(int32_t left, int32_t right, int32_t top, int32_t bottom) const {
+    const size_t bytes = static_cast<size_t>(right - left) * BytesPerPixel;
+    // Whole rows of packed buffers are one block.
+    if (bytes == size_t(WorkDesc.Pitch) && WorkDesc.Pitch == BackgroundDesc.Pitch) {
+        std::memcpy(WorkDesc.Row(top), BackgroundDesc.Row(top), bytes * size_t(bottom - top));
+        return;
+    }
+    for (int32_t row = top; row < bottom; ++row)
+        std::memcpy(WorkDesc.At(left, row), BackgroundDesc.At(left, row), bytes);
+}
+
+void TVTDDraw::RestoreNoted() {
+    // Between two consecutive top or bottom edges the same rectangles cover every row: such a
+    // band restores the merged spans of the rectangles that cover it.
+    std::vector<int32_t> edges;
+    edges.reserve(noted_.size() * 2);
+    for (const TRect& r : noted_) edges.insert(edges.end(), {r.Top, r.Bottom});
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int32_t top = edges[e], bottom = edges[e + 1];
+        spans.clear();
+        for (const TRect& r : noted_)
+            if (r.Top <= top && r.Bottom >= bottom) spans.emplace_back(r.Left, r.Right);
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 0; i < spans.size();) {
+            int32_t right = spans[i].second;
+            size_t j = i + 1;
+            for (; j < spans.size() && spans[j].first <= right; ++j) right = std::max(right, spans[j].second);
+            RestoreRows(spans[i].first, right, top, bottom);
+            i = j;
+        }
+    }
+    noted_.clear();
+}
+
+RestoreBatch::RestoreBatch(TVTDDraw& draw) : draw_(draw), outer_(!draw.batching_) { draw_.batching_ = true; }
+
+RestoreBatch::~RestoreBatch() {
+    if (!outer_) return;  // a batch opened inside another closes with it
+    draw_.batching_ = false;
+    draw_.RestoreNoted();
 }
 
 void TVTDDraw::FillTarget(uint32_t color) const {

@@ -65,7 +65,8 @@ public:
     void SetWaitRetrace(bool value);
 
     // Copies a rectangle of the background buffer into the work buffer, clipped to the screen.
-    void RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    // While a RestoreBatch is open the rectangle is only noted, and restored when the batch closes.
+    void RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height);
     // Fills the buffer selected in DrawTarget (15/16 bits: the colour in both halves of the word).
     void FillTarget(uint32_t color) const;
     // Draws a packed block of srcWidth x srcHeight pixels into DrawTarget at (x, y), scaled to
@@ -112,12 +113,34 @@ public:
     int32_t FontPixelsPerInch = 96;
 
 private:
+    friend class RestoreBatch;
+    // Restores the union of the noted rectangles, each pixel once, and forgets them.
+    void RestoreNoted();
+    void RestoreRows(int32_t left, int32_t right, int32_t top, int32_t bottom) const;
+
     Window* wnd_;
     bool refuse16_;
+    bool batching_ = false;
+    std::vector<TRect> noted_;
     std::vector<uint8_t> workBuffer_;
     std::vector<uint8_t> backgroundBuffer_;
     std::vector<uint8_t> targetBuffer_;
     SurfaceView targetDesc_;
+};
+
+// The restores of an erase pass, gathered while the batch is open and done when it closes: the
+// union of the rectangles, each pixel once. Erased rectangles overlap (a text on its pane, a
+// button on a picture) and the erase pass only restores, so the work buffer ends the same.
+class RestoreBatch {
+public:
+    explicit RestoreBatch(TVTDDraw& draw);
+    ~RestoreBatch();
+    RestoreBatch(const RestoreBatch&) = delete;
+    RestoreBatch& operator=(const RestoreBatch&) = delete;
+
+private:
+    TVTDDraw& draw_;
+    bool outer_;
 };
 
 // Ends the process after a display failure the system cannot go on from: the step's prefix and
