@@ -182,6 +182,16 @@ bool TVTSprite::TakeRaw(const uint8_t* data, size_t size, int32_t width, int32_t
     return true;
 }
 
+void TVTSprite::TakePixels(int32_t width, int32_t height, std::vector<uint8_t> pixels) {
+    FreeFrames();
+    const bool fits = width > 0 && height > 0 && pixels.size() == size_t(width) * size_t(height) * size_t(Draw->BytesPerPixel);
+    Width = fits ? width : 0;
+    Height = fits ? height : 0;
+    ownPixels_ = fits ? std::move(pixels) : std::vector<uint8_t>{};
+    pixels_ = ownPixels_.empty() ? nullptr : ownPixels_.data();
+    Loaded = true;
+}
+
 void TVTSprite::SetFrames(int32_t frameWidth, int32_t frameHeight, int32_t interval, bool animate) {
     if (frameWidth > 0) FrameWidth = frameWidth;
     if (frameHeight > 0) FrameHeight = frameHeight;
