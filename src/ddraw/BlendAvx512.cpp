@@ -68,44 +68,59 @@ struct Avx512Vec {
     }
 };
 
-// Sampling by permutes: the columns of a step of destination pixels that lie within two
-// registers' width of source pixels (every enlargement, and reductions to half the size) are
-// loaded once, as one window from the step's first column, and picked out with one two-register
-// permute; steps that spread wider take the plain loop.
+// Thirty-two 16-bit lanes from the low halves of two registers of sixteen 32-bit lanes. (The
+// zero-masked forms: GCC 12 warns about the undefined upper halves of the others.)
+__m512i Narrow(__m512i lo, __m512i hi) {
+    const __m256i lo16 = _mm512_maskz_cvtepi32_epi16(__mmask16(0xFFFF), lo);
+    const __m256i hi16 = _mm512_maskz_cvtepi32_epi16(__mmask16(0xFFFF), hi);
+    return _mm512_maskz_inserti64x4(__mmask8(0xFF), _mm512_castsi256_si512(lo16), hi16, 1);
+}
+
+// Sampling by permutes: a step of destination pixels whose columns lie within two registers'
+// width of source pixels (every enlargement, and reductions to half the size) loads that window
+// once, from the step's first column, and picks the columns out with one two-register permute;
+// one within four registers' width (reductions to a quarter) permutes two such pairs and takes
+// each lane from the pair its column falls in. Steps that spread wider take the plain loop.
 template <typename P>
 void Sample(uint8_t* dst, const uint8_t* src, int srcWidth, const int32_t* columns, int count) {
     using V = Avx512Vec;
     constexpr int lanes = 64 / int(sizeof(P));
     const auto* s = reinterpret_cast<const P*>(src);
     auto* d = reinterpret_cast<P*>(dst);
+    const auto permute = [](__m512i a, __m512i index, __m512i b) {
+        if constexpr (sizeof(P) == 2)
+            return _mm512_permutex2var_epi16(a, index, b);
+        else
+            return _mm512_permutex2var_epi32(a, index, b);
+    };
     for (int i = 0; i < count; i += lanes) {
         const int n = std::min(lanes, count - i);
         const int32_t base = columns[i];
-        if (columns[i + n - 1] - base >= 2 * lanes) {
+        const int32_t spread = columns[i + n - 1] - base;
+        if (spread >= 4 * lanes) {
             (sizeof(P) == 2 ? SampleRow16 : SampleRow32)(dst + size_t(i) * sizeof(P), src, srcWidth, columns + i, n);
             continue;
         }
         const MaskOf<P> step = V::Prefix<P>(n);
         const __m512i first = _mm512_set1_epi32(base);
         __m512i index;
-        if constexpr (sizeof(P) == 2) {
-            const __m512i lo = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(__mmask16(step), columns + i), first);
-            const __m512i hi = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(__mmask16(step >> 16), columns + i + 16), first);
-            // (The zero-masked forms: GCC 12 warns about the undefined upper halves of the others.)
-            const __m256i lo16 = _mm512_maskz_cvtepi32_epi16(__mmask16(0xFFFF), lo);
-            const __m256i hi16 = _mm512_maskz_cvtepi32_epi16(__mmask16(0xFFFF), hi);
-            index = _mm512_maskz_inserti64x4(__mmask8(0xFF), _mm512_castsi256_si512(lo16), hi16, 1);
-        } else {
+        if constexpr (sizeof(P) == 2)
+            index = Narrow(_mm512_sub_epi32(_mm512_maskz_loadu_epi32(__mmask16(step), columns + i), first),
+                           _mm512_sub_epi32(_mm512_maskz_loadu_epi32(__mmask16(step >> 16), columns + i + 16), first));
+        else
             index = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(step, columns + i), first);
-        }
         // The window ends with the row: lanes past it read as 0 and are never picked.
         const int inRow = srcWidth - base;
-        const __m512i low = V::LoadPrefix<P>(s + base, inRow);
-        const __m512i high = inRow > lanes ? V::LoadPrefix<P>(s + base + lanes, inRow - lanes) : _mm512_setzero_si512();
-        if constexpr (sizeof(P) == 2)
-            V::StoreWhere<P>(d + i, step, _mm512_permutex2var_epi16(low, index, high));
-        else
-            V::StoreWhere<P>(d + i, step, _mm512_permutex2var_epi32(low, index, high));
+        const auto window = [&](int k) { return V::LoadPrefix<P>(s + base + k * lanes, inRow - k * lanes); };
+        __m512i out = permute(window(0), index, window(1));
+        if (spread >= 2 * lanes) {
+            const __m512i second = permute(window(2), index, window(3));
+            if constexpr (sizeof(P) == 2)
+                out = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(index, _mm512_set1_epi16(2 * lanes)), out, second);
+            else
+                out = _mm512_mask_blend_epi32(_mm512_test_epi32_mask(index, _mm512_set1_epi32(2 * lanes)), out, second);
+        }
+        V::StoreWhere<P>(d + i, step, out);
     }
 }
 

@@ -1,4 +1,5 @@
 // The one-pixel and two-pixel blend paths, the portable wide kernels and the choice of kernels.
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +70,21 @@ void KeyCopyLoop(const Block& block) {
 
 template <typename P>
 void SampleLoop(uint8_t* dst, const uint8_t* src, const int32_t* columns, int count) {
-    for (int i = 0; i < count; ++i) std::memcpy(dst + size_t(i) * sizeof(P), src + size_t(columns[i]) * sizeof(P), sizeof(P));
+    int i = 0;
+    if constexpr ((sizeof(P) == 2 || sizeof(P) == 4) && std::endian::native == std::endian::little) {
+        // The pixels of 64 bits to one store: the stores bound the loop.
+        constexpr int per = 8 / int(sizeof(P));
+        for (; i + per <= count; i += per) {
+            uint64_t word = 0;
+            for (int k = 0; k < per; ++k) {
+                P p;
+                std::memcpy(&p, src + size_t(columns[i + k]) * sizeof(P), sizeof(P));
+                word |= uint64_t(p) << (8 * sizeof(P) * size_t(k));
+            }
+            std::memcpy(dst + size_t(i) * sizeof(P), &word, 8);
+        }
+    }
+    for (; i < count; ++i) std::memcpy(dst + size_t(i) * sizeof(P), src + size_t(columns[i]) * sizeof(P), sizeof(P));
 }
 
 void BlendRowPairs(uint16_t* dst, const uint16_t* src, int count, int alpha, Layout layout, bool keyed) {

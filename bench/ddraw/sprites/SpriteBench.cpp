@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 constexpr int kPositions[4][2] = {{0, 0}, {101, 37}, {kW - 300, kH - 290}, {17, 150}};
-constexpr int kScaledW = 400, kScaledH = 300;
 
 uint16_t PatternPixel(int x, int y, bool is555) {
     // every eighth pixel transparent, the rest a colour pattern
@@ -89,19 +88,16 @@ void BM_Sprite(benchmark::State& state, Op op, int bits, int size, int alpha) {
             // the sprite's last column on the buffer's edge: the partly-visible way
             return Run(state, size, [&](int, int y) { at(kW - size, y), sp.DrawSprite(); });
         case Op::ScaleKeyed:
+        case Op::ScaleOpaque: {
+            // to the size the arguments give, at (100, 90)
+            const int w = int(state.range(0)), h = int(state.range(1));
             for (auto _ : state) {
                 at(100, 90);
-                sp.DrawScaled(kScaledW, kScaledH);
+                op == Op::ScaleKeyed ? sp.DrawScaled(w, h) : sp.PutScaled(w, h);
                 benchmark::ClobberMemory();
             }
-            return state.SetItemsProcessed(state.iterations() * kScaledW * kScaledH);
-        case Op::ScaleOpaque:
-            for (auto _ : state) {
-                at(100, 90);
-                sp.PutScaled(kScaledW, kScaledH);
-                benchmark::ClobberMemory();
-            }
-            return state.SetItemsProcessed(state.iterations() * kScaledW * kScaledH);
+            return state.SetItemsProcessed(state.iterations() * w * h);
+        }
         case Op::Restore: return Run(state, size, [&](int x, int y) { s.Draw.RestoreBackground(x, y, size, size); });
     }
 }
@@ -140,12 +136,13 @@ void BM_Sdl(benchmark::State& state, SdlOp op, int bits, int size, int alpha) {
         SDL_SetSurfaceAlphaMod(src, Uint8(alpha));
     }
     if (op == SdlOp::Scaled) {
+        const int w = int(state.range(0)), h = int(state.range(1));
         for (auto _ : state) {
-            SDL_Rect d{100, 90, kScaledW, kScaledH};
+            SDL_Rect d{100, 90, w, h};
             SDL_BlitScaled(src, nullptr, dst, &d);
             benchmark::ClobberMemory();
         }
-        state.SetItemsProcessed(state.iterations() * kScaledW * kScaledH);
+        state.SetItemsProcessed(state.iterations() * w * h);
     } else {
         Run(state, size, [&](int x, int y) {
             SDL_Rect d{x, y, size, size};
@@ -208,11 +205,13 @@ SIZES(kernel_avx2_a128, BM_KernelA, "avx2", 128);
 SIZES(kernel_avx512_a128, BM_KernelA, "avx512", 128);
 SIZES(sdl_alphamod_a128, BM_SdlA, SdlOp::AlphaMod, 128);
 SIZES(sdl_alphamod_a200, BM_SdlA, SdlOp::AlphaMod, 200);
-BENCHMARK_CAPTURE(BM_SpriteA, scale_keyed_565_256_to_400x300, Op::ScaleKeyed, 255, 16, 256);
-BENCHMARK_CAPTURE(BM_SpriteA, scale_opaque_565_256_to_400x300, Op::ScaleOpaque, 255, 16, 256);
-BENCHMARK_CAPTURE(BM_SdlA, sdl_scaled_565_256_to_400x300, SdlOp::Scaled, 255, 16, 256);
-BENCHMARK_CAPTURE(BM_SpriteA, scale_keyed_555_256_to_400x300, Op::ScaleKeyed, 255, 15, 256);
-BENCHMARK_CAPTURE(BM_SdlA, sdl_scaled_555_256_to_400x300, SdlOp::Scaled, 255, 15, 256);
+// Scaled 256 x 256 sprites: enlarged to 400 x 300, reduced to 160 x 120 and to 96 x 72.
+#define SCALED_SIZES ->Args({400, 300})->Args({160, 120})->Args({96, 72})
+BENCHMARK_CAPTURE(BM_SpriteA, scale_keyed_565_256, Op::ScaleKeyed, 255, 16, 256) SCALED_SIZES;
+BENCHMARK_CAPTURE(BM_SpriteA, scale_opaque_565_256, Op::ScaleOpaque, 255, 16, 256) SCALED_SIZES;
+BENCHMARK_CAPTURE(BM_SdlA, sdl_scaled_565_256, SdlOp::Scaled, 255, 16, 256) SCALED_SIZES;
+BENCHMARK_CAPTURE(BM_SpriteA, scale_keyed_555_256, Op::ScaleKeyed, 255, 15, 256) SCALED_SIZES;
+BENCHMARK_CAPTURE(BM_SdlA, sdl_scaled_555_256, SdlOp::Scaled, 255, 15, 256) SCALED_SIZES;
 
 }  // namespace
 }  // namespace quarn

@@ -186,7 +186,7 @@ void CheckSample(SampleFn fn, const char* name) {
     std::mt19937 rng(7);
     for (int width : {1, 5, 40, 300})
         for (int count : {0, 1, 2, 15, 16, 17, 31, 32, 33, 64, 65, 100, 301})
-            for (int maxStep : {1, 2, 3, 5, 40})
+            for (int maxStep : {1, 2, 3, 5, 7, 9, 40})
                 for (int first : {0, width / 2, width - 1}) {
                     // The row ends where its buffer ends, so a read past it is an ASan error.
                     std::vector<P> row(static_cast<size_t>(width));
