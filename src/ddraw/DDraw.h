@@ -128,21 +128,6 @@ private:
     SurfaceView targetDesc_;
 };
 
-// The restores of an erase pass, gathered while the batch is open and done when it closes: the
-// union of the rectangles, each pixel once. Erased rectangles overlap (a text on its pane, a
-// button on a picture) and the erase pass only restores, so the work buffer ends the same.
-class RestoreBatch {
-public:
-    explicit RestoreBatch(TVTDDraw& draw);
-    ~RestoreBatch();
-    RestoreBatch(const RestoreBatch&) = delete;
-    RestoreBatch& operator=(const RestoreBatch&) = delete;
-
-private:
-    TVTDDraw& draw_;
-    bool outer_;
-};
-
 // Ends the process after a display failure the system cannot go on from: the step's prefix and
 // the platform's text in a message box with an empty caption, then ProcessExit with code 1.
 [[noreturn]] void DisplayFatal(const std::string& prefix, const std::string& platformText);
@@ -183,5 +168,20 @@ void RowToBgr(const PixelFormat& format, int32_t width, int32_t row, const uint8
 void ConvertPicture(const SurfaceView& picture, uint8_t* pixels, int32_t bitsPerPixel);
 // Copies byteCount rounded down to a multiple of 4 bytes.
 void CopyDwords(size_t byteCount, void* dest, const void* src);
+
+// The restores of an erase pass, gathered while the batch is open and done when it closes: the
+// union of the rectangles, each pixel once. Erased rectangles overlap (a text on its pane, a
+// button on a picture) and the erase pass only restores, so the work buffer ends the same.
+class RestoreBatch {
+public:
+    explicit RestoreBatch(TVTDDraw& draw);
+    ~RestoreBatch();
+    RestoreBatch(const RestoreBatch&) = delete;
+    RestoreBatch& operator=(const RestoreBatch&) = delete;
+
+private:
+    TVTDDraw& draw_;
+    bool outer_;
+};
 
 }  // namespace quarn

@@ -122,20 +122,6 @@ TEST(FontMeasured, EveryGlyphIsFoundWhereItWasPut) {
     }
 }
 
-TEST(FontMeasured, ASheetWithFewerGlyphsStopsAtItsEnd) {
-    TempDir dir;
-    Screen screen(kW, kH, 16);
-    const MeasuredSheet sheet = MakeSheet(100, 10, 2, 40);
-    WritePackage("f.vtr", {{"Arial18", 3, sheet.Width, sheet.Height, RawBytes16(sheet.Pixels)}});
-    TVTFont font(&screen.Draw, "f.vtr");
-    font.SetFont(2);
-    EXPECT_EQ(font.TextWidth("0"), 2);          // glyph 0 is on the sheet
-    EXPECT_EQ(font.TextWidth("z%"), 16);        // glyphs 61 and 94 are not: no glyph, 8 each
-    EXPECT_EQ(font.Metrics[2].GlyphW[39], sheet.W[39]);
-    EXPECT_EQ(font.Metrics[2].GlyphW[40], 0);
-    font.DrawText(0, 0, "z%");                  // nothing to draw, nothing read past the sheet
-}
-
 // Lines drawn where they are clipped on every side, and lines long enough to be composed in
 // several pieces, against their glyphs copied one by one from the sheet to where the pen puts them.
 TEST(FontMeasured, ALineDrawsEachGlyphWhereThePenPutsItClippedAtEveryEdge) {
@@ -183,6 +169,20 @@ TEST(FontMeasured, ALineDrawsEachGlyphWhereThePenPutsItClippedAtEveryEdge) {
                 ASSERT_EQ(screen.At(x, y), want[size_t(y * kW + x)])
                     << c.text.size() << " bytes at " << c.x << "," << c.y << ": pixel " << x << "," << y;
     }
+}
+
+TEST(FontMeasured, ASheetWithFewerGlyphsStopsAtItsEnd) {
+    TempDir dir;
+    Screen screen(kW, kH, 16);
+    const MeasuredSheet sheet = MakeSheet(100, 10, 2, 40);
+    WritePackage("f.vtr", {{"Arial18", 3, sheet.Width, sheet.Height, RawBytes16(sheet.Pixels)}});
+    TVTFont font(&screen.Draw, "f.vtr");
+    font.SetFont(2);
+    EXPECT_EQ(font.TextWidth("0"), 2);          // glyph 0 is on the sheet
+    EXPECT_EQ(font.TextWidth("z%"), 16);        // glyphs 61 and 94 are not: no glyph, 8 each
+    EXPECT_EQ(font.Metrics[2].GlyphW[39], sheet.W[39]);
+    EXPECT_EQ(font.Metrics[2].GlyphW[40], 0);
+    font.DrawText(0, 0, "z%");                  // nothing to draw, nothing read past the sheet
 }
 
 TEST(FontLoading, SheetsLoadOnFirstUseAndFailuresAreNotRetried) {
