@@ -116,9 +116,9 @@ TEST(ButtonClickInRealWindow, InstantClickOnADemoMenuButtonOpensItsSection) {
     // The pointer waits where the button slides in; once it rests there, hovered, one click.
     ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, std::to_string(kX), std::to_string(kY)}).ExitCode, 0);
     const int hovered = Rgb565(test::PixelAt(hover, kX - 44, kY - 148));
-    ASSERT_EQ(AwaitPixel(id, kX, kY, hovered), hovered) << player.Err();
+    ASSERT_EQ(AwaitScreenPixel565(id, kX, kY, hovered), hovered) << player.Err();
     std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(ScreenPixel(id, kX, kY), hovered);
+    ASSERT_EQ(ScreenPixel565(id, kX, kY), hovered);
     EXPECT_LT(ShareShowing(id, studio), 0.2);
     ASSERT_EQ(test::RunProcess({"xdotool", "click", "1"}).ExitCode, 0);
 
