@@ -142,23 +142,8 @@ void TVTEngine::Run() {
 }
 
 void TVTEngine::WindowProc(const Event& event) {
+    if (SteerPlay(event, wnd_->Fullscreen(), Active)) Terminated = true;
     switch (event.Type) {
-        case EventType::Close:
-        case EventType::KeyEscape:
-            Terminated = true;
-            break;
-        case EventType::FocusGained:
-        case EventType::FocusLost:
-            // A fullscreen picture pauses while another program has the focus; the window's
-            // present mode counts, since Alt+Enter and F11 switch it during play.
-            if (wnd_->Fullscreen()) Active = event.Type == EventType::FocusGained;
-            break;
-        case EventType::Minimized:
-            Active = false;
-            break;
-        case EventType::Restored:
-            Active = true;
-            break;
         case EventType::MouseMove:
         case EventType::MouseDown:
         case EventType::MouseUp:
@@ -166,8 +151,7 @@ void TVTEngine::WindowProc(const Event& event) {
             presses_.Note(Mouse, event.Mouse);
             Mouse = event.Mouse;
             break;
-        case EventType::User:
-        case EventType::DeviceReset:  // only a render device has contents to lose
+        default:
             break;
     }
 }
