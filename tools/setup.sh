@@ -27,6 +27,8 @@ packages=(
   ffmpeg libjpeg-turbo-progs
   # WINOPEN
   xdg-utils
+  # the .deb package (cpack -G DEB finds its dependencies with dpkg-shlibdeps and file)
+  dpkg-dev file
 )
 
 if [ "${1:-}" = "--tests" ]; then
@@ -35,6 +37,10 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(pulseaudio pulseaudio-utils)
   # The fuzz smoke: clang and its libFuzzer runtime.
   packages+=(clang libclang-rt-14-dev)
+  # A small window manager for the fullscreen test (fullscreen is the window manager's doing) and
+  # xprop to see it come up; the checkers of the desktop entry and the file types (gio tells the
+  # types as file managers do), and man to format the manual pages.
+  packages+=(evilwm x11-utils desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin man-db)
 fi
 
 missing=()

@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
 #include "platform/StopSignal.h"
+#include "platform/ScriptFolder.h"
 #include "platform/Window.h"
 #include "platform/InputScript.h"
 #include "script/Engine2D.h"
@@ -35,6 +36,7 @@ int Play(const CommandLine& cl, EngineRunOptions options) {
     EngineFactory2D engines(std::move(options));
     try {
         TQuarn quarn(messages, engines);
+        if (cl.Trace) quarn.Trace.SetSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         quarn.Run(source, cl.Check);
     } catch (const ProcessExit& e) {
         return e.Code;  // the message has been shown
@@ -86,7 +88,7 @@ int Export(const CommandLine& cl, EngineRunOptions options) {
 int main(int argc, char** argv) {
     using namespace quarn;
     std::string error;
-    const auto cl = ParseCommandLine(argc, argv, error);
+    auto cl = ParseCommandLine(argc, argv, error);
     if (!cl) {
         std::fprintf(stderr, "quarn: %s\n", error.c_str());
         return 2;
@@ -99,7 +101,6 @@ int main(int argc, char** argv) {
         std::printf("quarn %s\n", QUARN_VERSION);
         return 0;
     }
-    if (cl->Lint) return Lint(*cl);
     // --check loads with the headless engine: no window, no sound card, messages on stderr. An
     // export plays headless too.
     const bool exporting = !cl->Export.empty();
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
     SetDialogsEnabled(!cl->NoDialogs && !headless);
     SetDebugOutputEnabled(cl->Debug);
     SetSwitchArguments(cl->Args);
+    // After the switches are taken, so that they are read from the arguments as given.
+    if (cl->ChangeDir) EnterScriptFolder(*cl);
+    if (cl->Lint) return Lint(*cl);
 
     EngineRunOptions options;
     options.FrameLimit = cl->Frames;
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
     options.Force555 = cl->Bits15;
     options.Mute = cl->Mute;
     options.AudioOut = cl->AudioOut;
+    options.WindowScale = cl->Scale;
     if (!cl->InputFile.empty()) {
         options.Input = InputScript::Load(cl->InputFile, error);
         if (!options.Input) {

@@ -99,25 +99,8 @@ void TZRengine::Run() {
 }
 
 void TZRengine::WindowProc(const Event& event) {
-    switch (event.Type) {
-        case EventType::Close:
-        case EventType::KeyEscape:
-            Terminated = true;
-            break;
-        case EventType::FocusGained:
-        case EventType::FocusLost:
-            if (!Windowed) Active = event.Type == EventType::FocusGained;
-            break;
-        case EventType::Minimized:
-            Active = false;
-            break;
-        case EventType::Restored:
-            Active = true;
-            break;
-        default:
-            // The mouse is nothing of this engine's; the musics' ends come through their list.
-            break;
-    }
+    // The mouse is nothing of this engine's; the musics' ends come through their list.
+    if (SteerPlay(event, wnd_->Fullscreen(), Active)) Terminated = true;
 }
 
 void TZRengine::Frame() {

@@ -1,6 +1,6 @@
 #pragma once
-// Block kernels of the sprite loops: constant-alpha blending of 16-bit pixels and colour-keyed
-// copies of 16- and 32-bit pixels.
+// Block kernels of the sprite loops: constant-alpha blending of 16-bit pixels, colour-keyed
+// copies of 16- and 32-bit pixels, and the column sampling of nearest-neighbour scaling.
 //
 // Every blend computes, per channel, out = d + floor(A * (s - d + 64) / 256) - floor(A / 4) for
 // an alpha A of 1 to 254. The term in parentheses lies in 1..127, so A times it fits 16 bits and
@@ -29,6 +29,10 @@ struct Block {
 
 using BlendFn = void (*)(const Block& block, int alpha, Layout layout, bool keyed);
 using KeyCopyFn = void (*)(const Block& block);
+// Pixel i of dst (count pixels) becomes pixel columns[i] of the source row src, which is srcWidth
+// pixels long. The columns never decrease and each lies in 0 .. srcWidth - 1; nothing outside
+// the row is read.
+using SampleFn = void (*)(uint8_t* dst, const uint8_t* src, int srcWidth, const int32_t* columns, int count);
 
 // One instruction set's kernels.
 struct Kernels {
@@ -36,6 +40,8 @@ struct Kernels {
     BlendFn Blend;        // 16-bit pixels, keyed per pixel
     KeyCopyFn KeyCopy16;  // copies the non-zero 16-bit pixels
     KeyCopyFn KeyCopy32;  // copies the non-zero 32-bit pixels
+    SampleFn Sample16;    // samples 16-bit pixels
+    SampleFn Sample32;    // samples 32-bit pixels
 };
 
 // Branch-free plain C++ loops that the compiler vectorizes, for vector units without intrinsics
@@ -44,10 +50,26 @@ const Kernels& PortableKernels();
 // Null when this build lacks them; usable only where the CPU has the instruction set.
 const Kernels* Sse2Kernels();
 const Kernels* Avx2Kernels();
-// Every set this CPU can run, the portable one first.
+const Kernels* Avx512Kernels();
+// Every set this CPU can run, the portable one first and the best last.
 std::vector<const Kernels*> UsableKernels();
-// The best set for this CPU, chosen once.
+// The set of usable called name, or the best one when name is null or empty or calls none of
+// them.
+const Kernels& ChooseKernels(const std::vector<const Kernels*>& usable, const char* name);
+// The set every sprite loop uses, chosen once: the one the environment variable QUARN_KERNELS
+// names (portable, sse2, avx2 or avx512), else the best for this CPU. Every set gives the same
+// pixels; forcing one serves bug reports and benchmarks.
 const Kernels& WideKernels();
+
+// The plain sampling loops (the portable set's, and the others' where they have no faster one;
+// 24-bit pixels have only this one).
+void SampleRow16(uint8_t* dst, const uint8_t* src, int srcWidth, const int32_t* columns, int count);
+void SampleRow24(uint8_t* dst, const uint8_t* src, int srcWidth, const int32_t* columns, int count);
+void SampleRow32(uint8_t* dst, const uint8_t* src, int srcWidth, const int32_t* columns, int count);
+// The sampling kernel for pixels of bytesPerPixel (2, 3 or 4) in the chosen set.
+SampleFn SampleFor(int bytesPerPixel);
+// Copies the non-zero pixels of bytesPerPixel (2, 3 or 4) with the chosen set.
+void KeyCopy(const Block& block, int bytesPerPixel);
 
 // The one-pixel path (partly visible sprites): per-pixel keying.
 void BlendPerPixel(const Block& block, int alpha, Layout layout, bool keyed);

@@ -1,4 +1,7 @@
 // The one-pixel and two-pixel blend paths, the portable wide kernels and the choice of kernels.
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ddraw/Blend.h"
@@ -65,6 +68,25 @@ void KeyCopyLoop(const Block& block) {
     }
 }
 
+template <typename P>
+void SampleLoop(uint8_t* dst, const uint8_t* src, const int32_t* columns, int count) {
+    int i = 0;
+    if constexpr ((sizeof(P) == 2 || sizeof(P) == 4) && std::endian::native == std::endian::little) {
+        // The pixels of 64 bits to one store: the stores bound the loop.
+        constexpr int per = 8 / int(sizeof(P));
+        for (; i + per <= count; i += per) {
+            uint64_t word = 0;
+            for (int k = 0; k < per; ++k) {
+                P p;
+                std::memcpy(&p, src + size_t(columns[i + k]) * sizeof(P), sizeof(P));
+                word |= uint64_t(p) << (8 * sizeof(P) * size_t(k));
+            }
+            std::memcpy(dst + size_t(i) * sizeof(P), &word, 8);
+        }
+    }
+    for (; i < count; ++i) std::memcpy(dst + size_t(i) * sizeof(P), src + size_t(columns[i]) * sizeof(P), sizeof(P));
+}
+
 void BlendRowPairs(uint16_t* dst, const uint16_t* src, int count, int alpha, Layout layout, bool keyed) {
     const ChannelLayout c = LayoutOf(layout);
     int i = 0;
@@ -105,8 +127,47 @@ void BlendPairs(const Block& block, int alpha, Layout layout, bool keyed) {
     EachRow(block, &BlendRowPairs, alpha, layout, keyed);
 }
 
+void SampleRow16(uint8_t* dst, const uint8_t* src, int, const int32_t* columns, int count) {
+    SampleLoop<uint16_t>(dst, src, columns, count);
+}
+
+void SampleRow24(uint8_t* dst, const uint8_t* src, int, const int32_t* columns, int count) {
+    struct Bgr {
+        uint8_t Bytes[3];
+    };
+    SampleLoop<Bgr>(dst, src, columns, count);
+}
+
+void SampleRow32(uint8_t* dst, const uint8_t* src, int, const int32_t* columns, int count) {
+    SampleLoop<uint32_t>(dst, src, columns, count);
+}
+
+SampleFn SampleFor(int bytesPerPixel) {
+    switch (bytesPerPixel) {
+        case 2: return WideKernels().Sample16;
+        case 4: return WideKernels().Sample32;
+        default: return &SampleRow24;
+    }
+}
+
+void KeyCopy(const Block& block, int bytesPerPixel) {
+    const Kernels& k = WideKernels();
+    switch (bytesPerPixel) {
+        case 2: return k.KeyCopy16(block);
+        case 4: return k.KeyCopy32(block);
+        default:
+            for (int y = 0; y < block.Height; ++y) {
+                uint8_t* dst = block.Dst + y * block.DstPitch;
+                const uint8_t* src = block.Src + y * block.SrcPitch;
+                for (int i = 0; i < block.Width; ++i, dst += 3, src += 3)
+                    if (src[0] | src[1] | src[2]) std::memcpy(dst, src, 3);
+            }
+    }
+}
+
 const Kernels& PortableKernels() {
-    static constexpr Kernels kernels = {"portable", &BlendPerPixel, &KeyCopyLoop<uint16_t>, &KeyCopyLoop<uint32_t>};
+    static constexpr Kernels kernels = {"portable",   &BlendPerPixel, &KeyCopyLoop<uint16_t>, &KeyCopyLoop<uint32_t>,
+                                        &SampleRow16, &SampleRow32};
     return kernels;
 }
 
@@ -114,11 +175,27 @@ std::vector<const Kernels*> UsableKernels() {
     std::vector<const Kernels*> usable{&PortableKernels()};
     if (Cpu().SSE2 && Sse2Kernels()) usable.push_back(Sse2Kernels());
     if (Cpu().AVX2 && Avx2Kernels()) usable.push_back(Avx2Kernels());
+    if (Cpu().AVX512 && Avx512Kernels()) usable.push_back(Avx512Kernels());
     return usable;
 }
 
+const Kernels& ChooseKernels(const std::vector<const Kernels*>& usable, const char* name) {
+    if (name != nullptr)
+        for (const Kernels* k : usable)
+            if (std::strcmp(k->Name, name) == 0) return *k;
+    return *usable.back();
+}
+
 const Kernels& WideKernels() {
-    static const Kernels& chosen = *UsableKernels().back();
+    static const Kernels& chosen = [] () -> const Kernels& {
+        const char* name = std::getenv("QUARN_KERNELS");
+        const Kernels& k = ChooseKernels(UsableKernels(), name);
+        // A developer who forces a set must learn when it is not the one drawing.
+        if (name != nullptr && *name != '\0' && std::strcmp(name, k.Name) != 0)
+            std::fprintf(stderr, "QUARN_KERNELS=%s: no such kernel set on this processor; drawing with %s\n", name,
+                         k.Name);
+        return k;
+    }();
     return chosen;
 }
 

@@ -12,6 +12,7 @@ namespace {
 struct Sse2Vec {
     using T = __m128i;
     static constexpr int Lanes = 8;
+    static constexpr bool Masked = false;
     static T Load(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void Store(uint16_t* p, T x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
     static T Splat(uint16_t x) { return _mm_set1_epi16(static_cast<short>(x)); }

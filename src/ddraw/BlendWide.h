@@ -4,7 +4,12 @@
 // set is never shared with another file). V provides:
 //   Lanes (16-bit lanes), Load/Store (unaligned), Splat, And, Or, Add, Sub, MulHi (unsigned high half),
 //   Shr<N>, Shl<N>, Zero16 and Zero32 (all-ones lanes where the 16- or 32-bit value is 0),
-//   Select(mask, a, b) (a where mask is set, else b).
+//   Select(mask, a, b) (a where mask is set, else b), and Masked.
+// A V with Masked true has mask registers, and provides for pixels P of 16 or 32 bits:
+//   NonZero<P>(x) (the mask of the lanes whose pixel is not 0), Prefix<P>(count) (the first count
+//   lanes), LoadPrefix<P>(p, count) (count pixels, the other lanes 0, nothing read beyond them) and
+//   StoreWhere<P>(p, mask, x) (only the masked lanes written). Its kernels write kept pixels not at
+//   all and end each row with one masked step instead of a loop of single pixels.
 #include <cstdint>
 
 #include "ddraw/Blend.h"
@@ -49,11 +54,26 @@ inline void BlendBlockAs(const Block& block, int alpha, bool keyed) {
         for (; i + V::Lanes <= n; i += V::Lanes) {
             const T s = V::Load(src + i);
             const T d = V::Load(dst + i);
-            T out = BlendGroup<V, L>(s, d, a8, corr);
-            if (keyed) out = V::Select(V::Zero16(s), d, out);
-            V::Store(dst + i, out);
+            const T out = BlendGroup<V, L>(s, d, a8, corr);
+            if constexpr (V::Masked) {
+                if (keyed)
+                    V::template StoreWhere<uint16_t>(dst + i, V::template NonZero<uint16_t>(s), out);
+                else
+                    V::Store(dst + i, out);
+            } else {
+                V::Store(dst + i, keyed ? V::Select(V::Zero16(s), d, out) : out);
+            }
         }
-        if (i < n) BlendRowPerPixel(dst + i, src + i, n - i, alpha, L, keyed);
+        if (i == n) continue;
+        if constexpr (V::Masked) {
+            // The lanes past the row read as 0, so keying leaves them out as well.
+            const T s = V::template LoadPrefix<uint16_t>(src + i, n - i);
+            const T out = BlendGroup<V, L>(s, V::template LoadPrefix<uint16_t>(dst + i, n - i), a8, corr);
+            V::template StoreWhere<uint16_t>(
+                dst + i, keyed ? V::template NonZero<uint16_t>(s) : V::template Prefix<uint16_t>(n - i), out);
+        } else {
+            BlendRowPerPixel(dst + i, src + i, n - i, alpha, L, keyed);
+        }
     }
 }
 
@@ -75,19 +95,32 @@ void KeyCopy(const Block& block) {
         const auto* src = reinterpret_cast<const P*>(block.Src + y * block.SrcPitch);
         int i = 0;
         for (; i + lanes <= n; i += lanes) {
-            auto* d16 = reinterpret_cast<uint16_t*>(dst + i);
             const T s = V::Load(reinterpret_cast<const uint16_t*>(src + i));
-            const T zero = sizeof(P) == 2 ? V::Zero16(s) : V::Zero32(s);
-            V::Store(d16, V::Select(zero, V::Load(d16), s));
+            if constexpr (V::Masked) {
+                V::template StoreWhere<P>(dst + i, V::template NonZero<P>(s), s);
+            } else {
+                auto* d16 = reinterpret_cast<uint16_t*>(dst + i);
+                const T zero = sizeof(P) == 2 ? V::Zero16(s) : V::Zero32(s);
+                V::Store(d16, V::Select(zero, V::Load(d16), s));
+            }
         }
-        for (; i < n; ++i)
-            if (src[i] != 0) dst[i] = src[i];
+        if constexpr (V::Masked) {
+            // The lanes past the row read as 0: the row's end is one more keyed step.
+            if (i < n) {
+                const T s = V::template LoadPrefix<P>(src + i, n - i);
+                V::template StoreWhere<P>(dst + i, V::template NonZero<P>(s), s);
+            }
+        } else {
+            for (; i < n; ++i)
+                if (src[i] != 0) dst[i] = src[i];
+        }
     }
 }
 
+// Sets without sampling of their own sample with the plain loops.
 template <class V>
-constexpr Kernels MakeKernels(const char* name) {
-    return {name, &BlendBlock<V>, &KeyCopy<V, uint16_t>, &KeyCopy<V, uint32_t>};
+constexpr Kernels MakeKernels(const char* name, SampleFn sample16 = &SampleRow16, SampleFn sample32 = &SampleRow32) {
+    return {name, &BlendBlock<V>, &KeyCopy<V, uint16_t>, &KeyCopy<V, uint32_t>, sample16, sample32};
 }
 
 }  // namespace quarn::blend::wide

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "ddraw/Blend.h"
 #include "media/PictureLimits.h"
 #include "platform/CpuFeatures.h"
 #include "platform/Dialogs.h"
@@ -120,7 +121,7 @@ void TVTDDraw::SetWaitRetrace(bool value) {
 
 // ---- pixel operations -----------------------------------------------------------------------
 
-void TVTDDraw::RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) const {
+void TVTDDraw::RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (WorkDesc.Pixels == nullptr) return;
     int64_t X = x, Y = y, W = width, H = height;
     if (X >= Width || X + W <= 0 || Y >= Height || Y + H <= 0) return;
@@ -129,9 +130,56 @@ void TVTDDraw::RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t he
     W = std::min<int64_t>(W, Width - X);
     H = std::min<int64_t>(H, Height - Y);
     if (W <= 0 || H <= 0) return;
-    const size_t bytes = static_cast<size_t>(W) * BytesPerPixel;
-    for (int64_t row = Y; row < Y + H; ++row)
-        std::memcpy(WorkDesc.At(int(X), int(row)), BackgroundDesc.At(int(X), int(row)), bytes);
+    const TRect r{int32_t(X), int32_t(Y), int32_t(X + W), int32_t(Y + H)};
+    if (batching_)
+        noted_.push_back(r);
+    else
+        RestoreRows(r.Left, r.Right, r.Top, r.Bottom);
+}
+
+void TVTDDraw::RestoreRows(int32_t left, int32_t right, int32_t top, int32_t bottom) const {
+    const size_t bytes = static_cast<size_t>(right - left) * BytesPerPixel;
+    // Whole rows of packed buffers are one block.
+    if (bytes == size_t(WorkDesc.Pitch) && WorkDesc.Pitch == BackgroundDesc.Pitch) {
+        std::memcpy(WorkDesc.Row(top), BackgroundDesc.Row(top), bytes * size_t(bottom - top));
+        return;
+    }
+    for (int32_t row = top; row < bottom; ++row)
+        std::memcpy(WorkDesc.At(left, row), BackgroundDesc.At(left, row), bytes);
+}
+
+void TVTDDraw::RestoreNoted() {
+    // Between two consecutive top or bottom edges the same rectangles cover every row: such a
+    // band restores the merged spans of the rectangles that cover it.
+    std::vector<int32_t> edges;
+    edges.reserve(noted_.size() * 2);
+    for (const TRect& r : noted_) edges.insert(edges.end(), {r.Top, r.Bottom});
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int32_t top = edges[e], bottom = edges[e + 1];
+        spans.clear();
+        for (const TRect& r : noted_)
+            if (r.Top <= top && r.Bottom >= bottom) spans.emplace_back(r.Left, r.Right);
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 0; i < spans.size();) {
+            int32_t right = spans[i].second;
+            size_t j = i + 1;
+            for (; j < spans.size() && spans[j].first <= right; ++j) right = std::max(right, spans[j].second);
+            RestoreRows(spans[i].first, right, top, bottom);
+            i = j;
+        }
+    }
+    noted_.clear();
+}
+
+RestoreBatch::RestoreBatch(TVTDDraw& draw) : draw_(draw), outer_(!draw.batching_) { draw_.batching_ = true; }
+
+RestoreBatch::~RestoreBatch() {
+    if (!outer_) return;  // a batch opened inside another closes with it
+    draw_.batching_ = false;
+    draw_.RestoreNoted();
 }
 
 void TVTDDraw::FillTarget(uint32_t color) const {
@@ -153,7 +201,7 @@ void TVTDDraw::FillTarget(uint32_t color) const {
 }
 
 void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,
-                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight) {
+                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight, StretchKey key) {
     if (target.Pixels == nullptr || pixels == nullptr || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 ||
         dstHeight <= 0)
         return;
@@ -167,38 +215,42 @@ void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t sr
     if (firstCol >= endCol || firstRow >= endRow) return;
 
     const int bpp = target.Format.BytesPerPixel;
-    const size_t rowBytes = static_cast<size_t>(endCol - firstCol) * static_cast<size_t>(bpp);
-    int64_t lastSourceRow = -1;
-    for (int64_t r = firstRow; r < endRow; ++r) {
-        const int64_t sourceRow = (r * stepY) >> 16;
-        uint8_t* dst = target.At(int(x + firstCol), int(y + r));
-        // Enlarged rows repeat the row above: copy it whole.
-        if (sourceRow == lastSourceRow) {
-            std::memcpy(dst, dst - target.Pitch, rowBytes);
-            continue;
-        }
-        lastSourceRow = sourceRow;
-        const uint8_t* src = pixels + sourceRow * int64_t(srcPitch);
-        // Destination column i takes source column floor(i * stepX / 65536), the same for every row.
-        if (stepX == 65536) {
-            std::memcpy(dst, src + firstCol * bpp, rowBytes);
-            continue;
-        }
+    const int count = int(endCol - firstCol);
+    const size_t rowBytes = size_t(count) * size_t(bpp);
+    // Destination column i takes source column floor(i * stepX / 65536), the same for every row:
+    // the table is made once per draw (an unscaled width needs none).
+    std::vector<int32_t> columns;
+    if (stepX != 65536) {
+        columns.resize(size_t(count));
         int64_t at = firstCol * stepX;
-        switch (bpp) {
-            case 2:
-                for (int64_t i = firstCol; i < endCol; ++i, at += stepX, dst += 2)
-                    std::memcpy(dst, src + (at >> 16) * 2, 2);
-                break;
-            case 3:
-                for (int64_t i = firstCol; i < endCol; ++i, at += stepX, dst += 3)
-                    std::memcpy(dst, src + (at >> 16) * 3, 3);
-                break;
-            default:
-                for (int64_t i = firstCol; i < endCol; ++i, at += stepX, dst += 4)
-                    std::memcpy(dst, src + (at >> 16) * 4, 4);
-                break;
+        for (int32_t& column : columns) column = int32_t(at >> 16), at += stepX;
+    }
+    const blend::SampleFn sample = blend::SampleFor(bpp);
+    // A keyed draw samples each source row once into a row of its own and key-copies it.
+    std::vector<uint8_t> sampled(key == StretchKey::Keyed && !columns.empty() ? rowBytes : 0);
+    for (int64_t r = firstRow; r < endRow;) {
+        const int64_t sourceRow = (r * stepY) >> 16;
+        // Enlarged rows repeat the one before: the run of rows that show this source row.
+        int64_t end = r + 1;
+        while (end < endRow && ((end * stepY) >> 16) == sourceRow) ++end;
+        const uint8_t* src = pixels + sourceRow * int64_t(srcPitch);
+        uint8_t* dst = target.At(int(x + firstCol), int(y + r));
+        const int rows = int(end - r);
+        if (key == StretchKey::Keyed) {
+            const uint8_t* row = src + firstCol * bpp;
+            if (!columns.empty()) {
+                sample(sampled.data(), src, srcWidth, columns.data(), count);
+                row = sampled.data();
+            }
+            blend::KeyCopy({dst, target.Pitch, row, 0, count, rows}, bpp);
+        } else {
+            if (columns.empty())
+                std::memcpy(dst, src + firstCol * bpp, rowBytes);
+            else
+                sample(dst, src, srcWidth, columns.data(), count);
+            for (int i = 1; i < rows; ++i) std::memcpy(dst + ptrdiff_t(i) * target.Pitch, dst, rowBytes);
         }
+        r = end;
     }
 }
 

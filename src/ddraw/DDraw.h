@@ -66,7 +66,8 @@ public:
     void SetWaitRetrace(bool value);
 
     // Copies a rectangle of the background buffer into the work buffer, clipped to the screen.
-    void RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height) const;
+    // While a RestoreBatch is open the rectangle is only noted, and restored when the batch closes.
+    void RestoreBackground(int32_t x, int32_t y, int32_t width, int32_t height);
     // Fills the buffer selected in DrawTarget (15/16 bits: the colour in both halves of the word).
     void FillTarget(uint32_t color) const;
     // Draws a packed block of srcWidth x srcHeight pixels into DrawTarget at (x, y), scaled to
@@ -113,8 +114,15 @@ public:
     int32_t FontPixelsPerInch = 96;
 
 private:
+    friend class RestoreBatch;
+    // Restores the union of the noted rectangles, each pixel once, and forgets them.
+    void RestoreNoted();
+    void RestoreRows(int32_t left, int32_t right, int32_t top, int32_t bottom) const;
+
     Window* wnd_;
     bool refuse16_;
+    bool batching_ = false;
+    std::vector<TRect> noted_;
     std::vector<uint8_t> workBuffer_;
     std::vector<uint8_t> backgroundBuffer_;
     std::vector<uint8_t> targetBuffer_;
@@ -135,10 +143,14 @@ std::string DisplaySizeProblem(int32_t width, int32_t height);
 void StretchSurfaceInto(const SurfaceView& target, const SurfaceView& surface, const TRect& srcRect,
                         const TRect& dstRect);
 
+enum class StretchKey : uint8_t { Opaque, Keyed };
+
 // Draws a packed block scaled by 16.16 stepping into target; columns and rows outside target are
-// stepped over (the source position still advances). Shared by StretchImage and StretchSurface.
+// stepped over (the source position still advances). Keyed leaves the target's pixel wherever the
+// source pixel is 0. Shared by StretchImage, StretchSurface and the scaled sprites.
 void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,
-                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight);
+                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight,
+                    StretchKey key = StretchKey::Opaque);
 
 // 5-6-5 pixels to 5-5-5 in place (byteCount / 2 pixels).
 void Convert565To555(uint8_t* pixels, size_t byteCount);
@@ -155,5 +167,20 @@ void RowToBgr(const PixelFormat& format, int32_t width, int32_t row, const uint8
 void ConvertPicture(const SurfaceView& picture, uint8_t* pixels, int32_t bitsPerPixel);
 // Copies byteCount rounded down to a multiple of 4 bytes.
 void CopyDwords(size_t byteCount, void* dest, const void* src);
+
+// The restores of an erase pass, gathered while the batch is open and done when it closes: the
+// union of the rectangles, each pixel once. Erased rectangles overlap (a text on its pane, a
+// button on a picture) and the erase pass only restores, so the work buffer ends the same.
+class RestoreBatch {
+public:
+    explicit RestoreBatch(TVTDDraw& draw);
+    ~RestoreBatch();
+    RestoreBatch(const RestoreBatch&) = delete;
+    RestoreBatch& operator=(const RestoreBatch&) = delete;
+
+private:
+    TVTDDraw& draw_;
+    bool outer_;
+};
 
 }  // namespace quarn

@@ -78,6 +78,7 @@ void TVTEngine::OpenOwnWindow(int32_t width, int32_t height, const std::string& 
     spec.Caption = Cp1250ToUtf8(Caption);
     spec.Fullscreen = !Windowed;
     spec.IconFile = iconFile;
+    spec.Scale = run_.WindowScale();
     std::string error;
     ownWindow_ = OpenWindow(spec, error);
     if (!ownWindow_) DisplayFatal("CreateSurface: ", error);
@@ -141,21 +142,8 @@ void TVTEngine::Run() {
 }
 
 void TVTEngine::WindowProc(const Event& event) {
+    if (SteerPlay(event, wnd_->Fullscreen(), Active)) Terminated = true;
     switch (event.Type) {
-        case EventType::Close:
-        case EventType::KeyEscape:
-            Terminated = true;
-            break;
-        case EventType::FocusGained:
-        case EventType::FocusLost:
-            if (!Windowed) Active = event.Type == EventType::FocusGained;
-            break;
-        case EventType::Minimized:
-            Active = false;
-            break;
-        case EventType::Restored:
-            Active = true;
-            break;
         case EventType::MouseMove:
         case EventType::MouseDown:
         case EventType::MouseUp:
@@ -163,8 +151,7 @@ void TVTEngine::WindowProc(const Event& event) {
             presses_.Note(Mouse, event.Mouse);
             Mouse = event.Mouse;
             break;
-        case EventType::User:
-        case EventType::DeviceReset:  // only a render device has contents to lose
+        default:
             break;
     }
 }

@@ -1,5 +1,7 @@
 #include "ddraw/Font.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -18,6 +20,8 @@ namespace {
 constexpr int32_t kFixedCellWidth = 7;
 constexpr int32_t kFixedCellHeight = 13;
 constexpr int32_t kNoGlyphAdvance = 8;
+// Composed lines come in pieces no wider than this (a very long line needs no huge picture).
+constexpr int32_t kPieceWidth = 2048;
 
 // The default package, however the script spells it (names are compared as the file system here
 // finds them: ASCII letters in any case, either slash).
@@ -157,25 +161,71 @@ bool TVTFont::GlyphRect(int glyph, TRect& rect) const {
     return true;
 }
 
-void TVTFont::DrawText(int32_t x, int32_t y, const std::string& text) {
+TVTTextLine::TVTTextLine() = default;
+TVTTextLine::~TVTTextLine() = default;
+TVTTextLine::TVTTextLine(TVTTextLine&&) noexcept = default;
+TVTTextLine& TVTTextLine::operator=(TVTTextLine&&) noexcept = default;
+
+void TVTTextLine::Draw(int32_t x, int32_t y) const {
+    for (const Piece& piece : pieces_) {
+        piece.Pixels->X = int32_t(uint32_t(x) + piece.Offset);
+        piece.Pixels->Y = y;
+        piece.Pixels->DrawSprite();
+    }
+}
+
+void TVTFont::DrawText(int32_t x, int32_t y, const std::string& text) { ComposeLine(text).Draw(x, y); }
+
+TVTTextLine TVTFont::ComposeLine(const std::string& text) {
     EnsureLoaded();
-    TVTSprite* sheet = Current < kFontCount ? Sheets[Current].get() : nullptr;
-    // The pen wraps like the engine's other 32-bit coordinates: a text at the far right end of the
-    // range goes off the screen instead of overflowing.
-    uint32_t pen = uint32_t(x);
+    TVTTextLine line;
+    const TVTSprite* sheet = Current < kFontCount ? Sheets[Current].get() : nullptr;
+    if (!sheet || !sheet->Pixels()) return line;
+    const size_t bpp = size_t(Draw->BytesPerPixel);
+    const size_t sheetRow = size_t(sheet->Width) * bpp;
+    struct Placed {
+        uint32_t At;
+        TRect Glyph;
+    };
+    std::vector<Placed> piece;
+    // The pen wraps as DrawText's does.
+    uint32_t pen = 0;
+    auto finishPiece = [&] {
+        if (piece.empty()) return;
+        const uint32_t start = piece.front().At;
+        int32_t width = 0, height = 0;
+        for (const Placed& p : piece) {
+            width = int32_t(p.At - start) + p.Glyph.Width();
+            height = std::max(height, p.Glyph.Height());
+        }
+        const size_t pieceRow = size_t(width) * bpp;
+        std::vector<uint8_t> pixels(pieceRow * size_t(height), 0);
+        for (const Placed& p : piece)
+            for (int32_t row = 0; row < p.Glyph.Height(); ++row)
+                std::memcpy(&pixels[size_t(row) * pieceRow + size_t(p.At - start) * bpp],
+                            sheet->Pixels() + size_t(p.Glyph.Top + row) * sheetRow + size_t(p.Glyph.Left) * bpp,
+                            size_t(p.Glyph.Width()) * bpp);
+        auto sprite = std::make_unique<TVTSprite>(Draw);
+        sprite->TakePixels(width, height, std::move(pixels));
+        line.pieces_.push_back({start, std::move(sprite)});
+        piece.clear();
+    };
     for (const char c : text) {
         TRect r;
         if (!GlyphRect(GlyphNumber(uint8_t(c)), r)) {
             pen += uint32_t(kNoGlyphAdvance);
             continue;
         }
-        if (sheet) {
-            sheet->X = int32_t(pen);
-            sheet->Y = y;
-            sheet->DrawRect(r);
+        // A glyph reaching beyond the sheet draws nothing, but the pen still moves past it.
+        if (r.Left >= 0 && r.Top >= 0 && r.Right <= sheet->Width && r.Bottom <= sheet->Height && r.Width() > 0 &&
+            r.Height() > 0) {
+            if (!piece.empty() && pen - piece.front().At + uint32_t(r.Width()) > uint32_t(kPieceWidth)) finishPiece();
+            piece.push_back({pen, r});
         }
         pen += uint32_t(r.Width() + 1);
     }
+    finishPiece();
+    return line;
 }
 
 int32_t TVTFont::TextWidth(const std::string& text) {

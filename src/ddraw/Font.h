@@ -13,6 +13,27 @@ namespace quarn {
 
 class TVTSprite;
 
+// A line of text composed once: its glyphs' pixels where DrawText puts them relative to the line's
+// start and 0 everywhere else, in pieces of a bounded width. Drawn keyed at (x, y) it gives what
+// DrawText(x, y, text) gives, a block per piece instead of a block per glyph.
+class TVTTextLine {
+public:
+    TVTTextLine();
+    ~TVTTextLine();
+    TVTTextLine(TVTTextLine&&) noexcept;
+    TVTTextLine& operator=(TVTTextLine&&) noexcept;
+
+    void Draw(int32_t x, int32_t y) const;
+
+private:
+    friend class TVTFont;
+    struct Piece {
+        uint32_t Offset;  // from the line's start, added to x as the pen is
+        std::unique_ptr<TVTSprite> Pixels;
+    };
+    std::vector<Piece> pieces_;
+};
+
 class TVTFont {
 public:
     static constexpr int kFontCount = 7;
@@ -50,6 +71,8 @@ public:
     void SetFont(int index);
     // Draws text with the current font, the first glyph's top-left at (x, y).
     void DrawText(int32_t x, int32_t y, const std::string& text);
+    // The text in the current font composed once into pictures of its own (see TVTTextLine).
+    TVTTextLine ComposeLine(const std::string& text);
     // The distance DrawText advances over text.
     int32_t TextWidth(const std::string& text);
     int32_t LineHeight();

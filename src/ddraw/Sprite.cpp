@@ -38,21 +38,6 @@ bool FarAway(int32_t x, int32_t y) {
     return x <= -kLimit || x >= kLimit || y <= -kLimit || y >= kLimit;
 }
 
-void KeyCopy(const blend::Block& block, int bytesPerPixel) {
-    const blend::Kernels& k = blend::WideKernels();
-    switch (bytesPerPixel) {
-        case 2: return k.KeyCopy16(block);
-        case 4: return k.KeyCopy32(block);
-        default:
-            for (int y = 0; y < block.Height; ++y) {
-                uint8_t* dst = block.Dst + y * block.DstPitch;
-                const uint8_t* src = block.Src + y * block.SrcPitch;
-                for (int i = 0; i < block.Width; ++i, dst += 3, src += 3)
-                    if (src[0] | src[1] | src[2]) std::memcpy(dst, src, 3);
-            }
-    }
-}
-
 std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = bool(in);
@@ -197,6 +182,16 @@ bool TVTSprite::TakeRaw(const uint8_t* data, size_t size, int32_t width, int32_t
     return true;
 }
 
+void TVTSprite::TakePixels(int32_t width, int32_t height, std::vector<uint8_t> pixels) {
+    FreeFrames();
+    const bool fits = width > 0 && height > 0 && pixels.size() == size_t(width) * size_t(height) * size_t(Draw->BytesPerPixel);
+    Width = fits ? width : 0;
+    Height = fits ? height : 0;
+    ownPixels_ = fits ? std::move(pixels) : std::vector<uint8_t>{};
+    pixels_ = ownPixels_.empty() ? nullptr : ownPixels_.data();
+    Loaded = true;
+}
+
 void TVTSprite::SetFrames(int32_t frameWidth, int32_t frameHeight, int32_t interval, bool animate) {
     if (frameWidth > 0) FrameWidth = frameWidth;
     if (frameHeight > 0) FrameHeight = frameHeight;
@@ -297,7 +292,7 @@ void TVTSprite::Blit(Mode mode) {
     if (!VisiblePart(X, Y, Width, Height, ClipLeft, ClipTop, ClipRight, ClipBottom, DrawTarget, v)) return;
     const blend::Block block = BlockOf(v);
     const int bpp = DrawTarget.Format.BytesPerPixel;
-    if (mode == Mode::Keyed) return KeyCopy(block, bpp);
+    if (mode == Mode::Keyed) return blend::KeyCopy(block, bpp);
     for (int32_t row = 0; row < v.H; ++row)
         std::memcpy(block.Dst + row * block.DstPitch, block.Src + row * block.SrcPitch, size_t(v.W) * bpp);
 }
@@ -325,34 +320,9 @@ void TVTSprite::DrawScaled(int32_t w, int32_t h) {
         DrawSprite();
         return;
     }
-    if (Draw->BytesPerPixel == 2) ScaleKeyed(w, h);
-}
-
-void TVTSprite::ScaleKeyed(int32_t w, int32_t h) const {
-    if (!pixels_ || w <= 0 || h <= 0 || Width <= 0 || Height <= 0) return;
-    const SurfaceView& t = DrawTarget;
-    // 16.16 steps from the unclipped sizes; destination pixel i takes source floor(i * step / 65536).
-    const int64_t stepX = (int64_t(Width) << 16) / w;
-    const int64_t stepY = (int64_t(Height) << 16) / h;
-    const int32_t x0 = std::max(0, -X), x1 = std::min(w, t.Width - X);
-    const int32_t y0 = std::max(0, -Y), y1 = std::min(h, t.Height - Y);
-    if (x0 >= x1 || y0 >= y1) return;
-    std::vector<int32_t> column(size_t(x1 - x0));
-    for (int32_t i = x0; i < x1; ++i) column[size_t(i - x0)] = int32_t(i * stepX >> 16);
-    // Each source row is sampled once into a scaled row, which the keyed row copy then draws.
-    std::vector<uint16_t> scaled(column.size());
-    const auto* pixels = reinterpret_cast<const uint16_t*>(pixels_);
-    const blend::KeyCopyFn keyCopy = blend::WideKernels().KeyCopy16;
-    int64_t sampledRow = -1;
-    for (int32_t j = y0; j < y1; ++j) {
-        const int64_t sourceRow = j * stepY >> 16;
-        if (sourceRow != sampledRow) {
-            const uint16_t* src = pixels + size_t(sourceRow) * Width;
-            for (size_t k = 0; k < column.size(); ++k) scaled[k] = src[column[k]];
-            sampledRow = sourceRow;
-        }
-        keyCopy({t.At(X + x0, Y + j), t.Pitch, reinterpret_cast<const uint8_t*>(scaled.data()), 0, int(scaled.size()), 1});
-    }
+    // Scaled keyed draws clip to the target alone, like the opaque ones.
+    if (Draw->BytesPerPixel == 2 && TargetTakesPixels())
+        StretchClipped(DrawTarget, pixels_, Width * 2, X, Y, Width, Height, w, h, StretchKey::Keyed);
 }
 
 void TVTSprite::PutScaled(int32_t w, int32_t h) {
@@ -383,7 +353,7 @@ void TVTSprite::DrawRect(const TRect& srcRect) {
     if (d.Bottom > bottom) s.Bottom -= d.Bottom - bottom, d.Bottom = bottom;
     if (s.Width() <= 0 || s.Height() <= 0 || d.Width() <= 0 || d.Height() <= 0) return;
     const int bpp = DrawTarget.Format.BytesPerPixel;
-    KeyCopy({DrawTarget.At(d.Left, d.Top), DrawTarget.Pitch, pixels_ + (size_t(s.Top) * Width + s.Left) * bpp,
+    blend::KeyCopy({DrawTarget.At(d.Left, d.Top), DrawTarget.Pitch, pixels_ + (size_t(s.Top) * Width + s.Left) * bpp,
              ptrdiff_t(Width) * bpp, s.Width(), s.Height()},
             bpp);
 }

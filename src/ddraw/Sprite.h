@@ -37,6 +37,9 @@ public:
     bool LoadFromFile(const std::string& fileName);
     // Loads a picture entry of a package (kinds 1 to 3; others give a sprite without pixels).
     bool LoadFromPackage(const std::string& packageName, const std::string& entryName, bool keepPixels = false);
+    // Takes packed pixels of the display's format, width x height, as the picture (one made in
+    // memory, such as a composed line of text).
+    void TakePixels(int32_t width, int32_t height, std::vector<uint8_t> pixels);
     // Declares the picture as a sheet of frames; non-positive sizes and a negative interval keep
     // the old values.
     void SetFrames(int32_t frameWidth, int32_t frameHeight, int32_t interval, bool animate);
@@ -118,7 +121,6 @@ private:
     bool Layout555() const;
     bool WhollyOutside(int32_t w, int32_t h) const;
     bool WhollyInside(int32_t w, int32_t h) const;
-    void ScaleKeyed(int32_t w, int32_t h) const;
 
     std::vector<uint8_t> ownPixels_;
     const uint8_t* pixels_ = nullptr;

@@ -32,6 +32,9 @@ bool ParseSeconds(const std::string& text, uint32_t& ms) {
     return true;
 }
 
+// A window larger than eight times the picture fits no screen there is.
+constexpr uint32_t kMaxScale = 8;
+
 }  // namespace
 
 std::string UsageText() {
@@ -57,10 +60,15 @@ std::string UsageText() {
            "  --export-lossless with --export: exact frames and samples (FFV1 and FLAC in .mkv)\n"
            "  --tail SECONDS    with --export and --input: play on this long after the last event (3)\n"
            "  --check           load every part of the script, report load errors, do not play\n"
-           "  --lint            report the script's faults without playing it (--json: as a JSON array)\n"
+           "  --lint            report the script's faults without playing it\n"
+           "  --json            with --lint: the same as a JSON array, for editors\n"
            "  --no-dialogs      message boxes become lines on standard error\n"
            "  --bits 15         open the 2D display in 5-5-5\n"
            "  --debug           debugger output on standard error\n"
+           "  --cd              change to the script's folder first (names in scripts are relative)\n"
+           "  --scale N         start the window N times as large as the picture (1 to 8)\n"
+           "  --trace           print each section entered, command played and wait ended, with\n"
+           "                    file and line, on standard error\n"
            "  --help            this text\n"
            "  --version         the version\n";
 }
@@ -82,7 +90,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             inlineValue = true;
         }
         const bool takesValue = name == "--frames" || name == "--input" || name == "--audio-out" || name == "--bits" ||
-                                name == "--export" || name == "--tail";
+                                name == "--export" || name == "--tail" || name == "--scale";
         if (takesValue && !inlineValue) {
             if (i + 1 >= argc) {
                 error = "option " + name + " needs a value";
@@ -101,6 +109,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
         else if (name == "--json") cl.Json = true;
         else if (name == "--no-dialogs") cl.NoDialogs = true;
         else if (name == "--debug") cl.Debug = true;
+        else if (name == "--cd") cl.ChangeDir = true;
+        else if (name == "--trace") cl.Trace = true;
         else if (name == "--help") cl.Help = true;
         else if (name == "--version") cl.Version = true;
         else if (name == "--export-lossless") cl.ExportLossless = true;
@@ -128,6 +138,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
                 return std::nullopt;
             }
             cl.Bits15 = true;
+        } else if (name == "--scale") {
+            uint32_t scale = 0;
+            if (!ParseFrames(value, scale) || scale > kMaxScale) {
+                error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale) + ", not \"" + value + "\"";
+                return std::nullopt;
+            }
+            cl.Scale = static_cast<int>(scale);
         } else {
             error = "unknown option " + name;
             return std::nullopt;

@@ -25,6 +25,9 @@ struct CommandLine {
     bool NoDialogs = false;
     bool Bits15 = false;
     bool Debug = false;
+    bool ChangeDir = false;  // --cd: change to the script's folder before anything else
+    int Scale = 1;           // --scale N: the window starts N times Width x Height
+    bool Trace = false;      // --trace: sections, commands and ended waits on standard error
     bool Help = false;
     bool Version = false;
     std::string ProgramName;         // argv[0] as started

@@ -41,4 +41,28 @@ struct Event {
     intptr_t UserData = 0;
 };
 
+// How a window event steers a player's loop, the same under every engine. Returns true for the
+// events that end play (closing the window, Escape); minimising pauses and restoring resumes, and
+// a fullscreen picture also pauses while another program has the focus (the present mode is asked
+// per event, since Alt+Enter and F11 switch it during play). Other events leave `active` alone.
+inline bool SteerPlay(const Event& event, bool fullscreen, bool& active) {
+    switch (event.Type) {
+        case EventType::Close:
+        case EventType::KeyEscape:
+            return true;
+        case EventType::FocusGained:
+        case EventType::FocusLost:
+            if (fullscreen) active = event.Type == EventType::FocusGained;
+            return false;
+        case EventType::Minimized:
+            active = false;
+            return false;
+        case EventType::Restored:
+            active = true;
+            return false;
+        default:
+            return false;
+    }
+}
+
 }  // namespace quarn

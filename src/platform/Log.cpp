@@ -7,20 +7,26 @@
 #include <filesystem>
 
 #include "platform/ResolvePath.h"
+#include "platform/StateFolder.h"
 
 namespace quarn {
 
-std::string LogFileName() {
+std::string LogFileName(const std::string& programPath) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path program = ExecutablePath();
+    fs::path program = programPath;
     if (program.empty()) program = fs::current_path(ec) / "quarn";
     fs::path name = program.filename();
     name.replace_extension(".log");
     const fs::path folder = program.parent_path();
     if (!folder.empty() && access(folder.c_str(), W_OK) == 0) return (folder / name).string();
+    // An installed player's folder belongs to the system: the log goes to the user's state folder.
+    const std::string state = StateFolder();
+    if (MakePrivateFolders(state)) return (fs::path(state) / name).string();
     return name.string();
 }
+
+std::string LogFileName() { return LogFileName(ExecutablePath()); }
 
 void Log(const std::string& text) {
     const std::time_t now = std::time(nullptr);

@@ -38,6 +38,8 @@ struct EngineRunOptions {
     std::optional<uint32_t> InputTailMs;
     // Play ends after this much presentation time (0: no cap). --frames lifts the cap.
     uint32_t PlayTimeCapMs = 0;
+    // --scale N: a window starts N times the picture's size.
+    int WindowScale = 1;
 };
 
 // The engine clock's step while frames are recorded, whatever the real time.
@@ -78,6 +80,7 @@ public:
     // if any. What the sink throws passes through.
     void RecordFrame(const SurfaceView& picture) const;
     bool Force555() const { return options_.Force555; }
+    int WindowScale() const { return options_.WindowScale; }
     const RecordingStep& Step() const { return step_; }
 
     // The name of recorded frame n: the caption (script data, Windows-1250) in UTF-8 with the

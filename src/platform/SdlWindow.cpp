@@ -1,6 +1,7 @@
 // The real window: SDL video, one renderer and one streaming texture.
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/Dialogs.h"
@@ -29,10 +30,12 @@ public:
             error = SDL_GetError();
             return;
         }
-        Uint32 flags = SDL_WINDOW_SHOWN;
-        flags |= spec.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-        window_ = SDL_CreateWindow(spec.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.Width,
-                                   spec.Height, flags);
+        // Resizable in both modes, so that a window switched out of fullscreen can be resized too.
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+        if (spec.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const int scale = std::max(1, spec.Scale);
+        window_ = SDL_CreateWindow(spec.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   spec.Width * scale, spec.Height * scale, flags);
         if (!window_) {
             error = SDL_GetError();
             return;
@@ -138,6 +141,28 @@ private:
         SDL_RenderPresent(renderer_);
     }
 
+    static bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
+        if (key.repeat) return false;
+        if (key.keysym.sym == SDLK_F11) return true;
+        const bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+        return enter && (key.keysym.mod & KMOD_ALT) != 0;
+    }
+
+    void ToggleFullscreen() {
+        const bool fullscreen = !spec_.Fullscreen;
+        if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            DebugOutput(std::string("[Window] Fullscreen switch failed: ") + SDL_GetError());
+            return;
+        }
+        spec_.Fullscreen = fullscreen;
+        // The bars around the picture are new: no frame may come while the engine is inactive. The
+        // accelerated engine's picture comes back with its next frame.
+        if (texture_) return ShowTexture(texture_);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    }
+
     void FillMouse(int x, int y, MouseState& m) {
         mouse_.X = x;
         mouse_.Y = y;
@@ -154,6 +179,10 @@ private:
                 out.Type = EventType::Close;
                 return true;
             case SDL_KEYDOWN:
+                if (IsFullscreenKey(e.key)) {
+                    ToggleFullscreen();
+                    return false;
+                }
                 if (e.key.keysym.sym != SDLK_ESCAPE) return false;
                 out.Type = EventType::KeyEscape;
                 return true;

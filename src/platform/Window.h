@@ -7,8 +7,11 @@
 //  2. PollEvent never blocks; WaitEvent blocks up to its timeout. Both report mouse positions in
 //     the picture's own pixels (Width x Height), whatever size the window has on screen.
 //  3. Present uploads one packed picture of exactly Width x Height in any PixelFormat and shows
-//     it: windowed in a resizable window whose client area starts at exactly Width x Height,
-//     fullscreen scaled to fit the desktop and letterboxed.
+//     it: windowed in a resizable window whose client area starts at exactly Scale times
+//     Width x Height, fullscreen scaled to fit the desktop; scaled pictures keep their aspect
+//     ratio, letterboxed.
+//  5. Alt+Enter and F11 switch a real window between window and fullscreen; Fullscreen() tells
+//     which it is now. The keys are the window's own: no event reports them.
 //  4. PushEvent queues an event that the next PollEvent returns before any system event (the
 //     --input replay and posted user events use it).
 //  5. OpenRenderDevice gives the accelerated engine's drawing device on this window, one at a time;
@@ -28,6 +31,7 @@ struct WindowSpec {
     std::string Caption = "Quarn";  // UTF-8
     bool Fullscreen = false;
     std::string IconFile;          // optional BMP icon
+    int Scale = 1;                 // a window starts this many times Width x Height
 };
 
 class Window {

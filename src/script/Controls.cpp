@@ -1,6 +1,7 @@
 #include "script/Controls.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "ddraw/DDraw.h"
@@ -218,6 +219,8 @@ void TZQControls::ForShownSections(F visit) {
 }
 
 void TZQControls::ErasePass() {
+    std::optional<RestoreBatch> batch;
+    if (TVTEngine* engine = quarn_.Engine ? quarn_.Engine->As2D() : nullptr) batch.emplace(*engine->Draw);
     ForShownSections([](TZQSection& s) {
         for (const auto& c : s.Controls)
             if (c->Control) c->Control->Erase();

@@ -80,16 +80,17 @@ bool TZQInterpreter::IsBlocked() {
     TZQSection& section = *quarn_.CurrentSection;
     if (section.Index < 0 || section.Index >= static_cast<int32_t>(section.Commands.size())) return false;
     TZQEffect& command = *section.Commands[static_cast<size_t>(section.Index)];
+    const bool wasWaiting = command.Waiting;
     switch (command.Code) {
         case kWait:
             if (command.Waiting)
                 StepWait(command);
             else
                 StartWait(command);
-            return command.Waiting;
+            break;
         case kWaitFor:
             command.Waiting = ControlBusy(command);
-            return command.Waiting;
+            break;
         case kWaitForPos:
             if (!command.Control) {
                 command.Waiting = false;
@@ -100,10 +101,12 @@ bool TZQInterpreter::IsBlocked() {
                 if (kind == TZQKind::Animation || kind == TZQKind::Sound)
                     command.Waiting = quarn_.Controls.BeforePosition(command, kind, command.Target);
             }
-            return command.Waiting;
+            break;
         default:
             return false;
     }
+    if (wasWaiting && !command.Waiting) quarn_.Trace.WaitEnded(command, Now());
+    return command.Waiting;
 }
 
 void TZQInterpreter::StartWait(TZQEffect& command) {
@@ -127,6 +130,7 @@ void TZQInterpreter::StepWait(TZQEffect& command) {
 }
 
 void TZQInterpreter::PlayCommand(TZQEffect& command) {
+    quarn_.Trace.CommandPlayed(command);
     // A command whose control has been freed does nothing.
     if (command.Code >= kFirstControlCode && !command.Control) return;
     EngineLink& engine = *quarn_.Engine;
@@ -242,6 +246,7 @@ void TZQInterpreter::EnterSection(const std::string& name, bool jump) {
     if (!jump) quarn_.ReturnStack.push_back(quarn_.CurrentSection);
     found->Caller = quarn_.CurrentSection;
     quarn_.CurrentSection = found;
+    quarn_.Trace.SectionEntered(*found, jump);
     for (const auto& c : found->Commands) {
         // An effect stopped while it ran gives its control back, so that later effects and
         // WAITFOR on the control are not held for ever.

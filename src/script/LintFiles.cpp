@@ -1,9 +1,11 @@
 // The linter's checks of the files a script names: pictures, texts, videos, sounds, meshes,
-// textures and font packages, as files or as entries of the packages named with them. What play
-// would do without them decides how grave a missing one is.
+// textures, font packages and the fonts in them, as files or as entries of the packages named with
+// them. What play would do without them decides how grave a missing one is.
+#include <algorithm>
 #include <map>
 #include <optional>
 
+#include "ddraw/Font.h"
 #include "media/PackageScanner.h"
 #include "media/Picture.h"
 #include "media/Resource.h"
@@ -158,6 +160,27 @@ public:
             CheckEntry(ref);
     }
 
+    // A text's font: a key the player knows (any other draws in the first font), whose sheet is in
+    // the font package the engine names. The installed default package has every sheet, and a
+    // named package that is not there has been reported on the engine's line.
+    void CheckFont(const LintPlace& place, const std::string& key, const std::string& fontPackage) {
+        const auto& keys = TVTFont::SelectionKeys;
+        const auto known = std::find(keys.begin(), keys.end(), key);
+        if (known == keys.end()) {
+            report_.Warning(place, "font not known: " + Shown(key) + " (the text is drawn in " + keys[0] + ")");
+            return;
+        }
+        if (fontPackage.empty()) return;
+        const std::string path = ResolveScriptPath(fontPackage);
+        const PackageInfo& package = Scanned(fontPackage, FileExists(path) ? path : std::string());
+        if (!package.IsPackage) return;
+        const std::string sheet = TVTFont::EntryNames[size_t(known - keys.begin())];
+        const bool found = std::any_of(package.Entries.begin(), package.Entries.end(),
+                                       [&](const std::string& entry) { return package::NamesMatch(entry, sheet); });
+        if (!found)
+            report_.Warning(place, "font not found in " + Shown(fontPackage) + ": " + sheet + " (the text draws nothing)");
+    }
+
 private:
     struct PackageInfo {
         std::string Path;  // resolved; empty when the package is not there
@@ -240,10 +263,14 @@ private:
 
     const PackageInfo& Package(const FileRef& ref) {
         // Looked up for every line, so that each line that names an ambiguous package hears of it.
-        const std::string path = Find(ref, ref.Package);
-        const auto found = packages_.find(ref.Package);
+        return Scanned(ref.Package, Find(ref, ref.Package));
+    }
+
+    // The package of a name, scanned once; path is where it was found (empty: nowhere).
+    const PackageInfo& Scanned(const std::string& name, const std::string& path) {
+        const auto found = packages_.find(name);
         if (found != packages_.end()) return found->second;
-        PackageInfo& info = packages_[ref.Package];
+        PackageInfo& info = packages_[name];
         info.Path = path;
         if (info.Path.empty()) return info;
         try {
@@ -279,6 +306,11 @@ private:
 void CheckFiles(const LintModel& model, LintReport& report) {
     FileChecker checker(report);
     for (const FileRef& ref : FileReferences(model)) checker.Check(ref);
+    const std::string fontPackage = model.Engine ? model.Engine->Settings.FontPackage : std::string();
+    for (const LintPart& part : model.Parts)
+        for (const LintControl& c : part.Controls)
+            if (const auto* text = std::get_if<TextSpec>(&c.Spec); text && !c.Refused)
+                checker.CheckFont(c.Place, text->Font, fontPackage);
 }
 
 }  // namespace quarn

@@ -75,7 +75,7 @@ void TZQLoader::LoadScriptFile(const std::string& fileName) {
 
 void TZQLoader::ReadFile(const std::string& fileName, bool onResumePath) {
     const std::vector<std::string> lines = ReadScriptLines(fileName, fileName);
-    open_.push_back({Identity(fileName), 0});
+    open_.push_back({Identity(fileName), 0, fileName});
     const size_t depth = open_.size() - 1;
     for (const std::string& raw : lines) {
         if (quarn_.Restart) break;
@@ -123,7 +123,8 @@ void TZQLoader::Include(const std::string& line, int32_t number, bool onResumePa
     }
 }
 
-void TZQLoader::LoadLines(const std::vector<std::string>& lines) {
+void TZQLoader::LoadLines(const std::vector<std::string>& lines, const std::string& shownName) {
+    packagedName_ = shownName;
     int32_t number = 0;
     for (const std::string& raw : lines) {
         ++number;
@@ -148,6 +149,7 @@ void TZQLoader::PartEnded(int32_t mainLines) {
 }
 
 void TZQLoader::ParseLine(const std::string& line, int32_t number) {
+    at_ = {open_.empty() ? packagedName_ : open_.back().Name, number, line};
     try {
         if (line.front() == '[') {
             const size_t close = line.find(']');
@@ -158,6 +160,7 @@ void TZQLoader::ParseLine(const std::string& line, int32_t number) {
                 if (s->Name == name) throw LineError(WithName("Ez a szekció név már létezik: ", name));
             auto section = std::make_unique<TZQSection>();
             section->Name = name;
+            section->Source = at_;
             if (quarn_.Engine) quarn_.Engine->PrepareSection(*section);
             quarn_.CurrentSection = section.get();
             quarn_.Sections.push_back(std::move(section));
@@ -261,6 +264,7 @@ bool TZQLoader::AddCommand(const std::string& keyword, const std::string& contro
     command->Keyword = AsciiUpper(keyword);
     command->Code = code;
     command->Params = params;
+    command->Source = at_;
     if (code >= kFirstControlCode) {
         command->Control = FindControl(controlName);
         if (!command->Control) {

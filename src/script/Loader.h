@@ -31,7 +31,8 @@ public:
     // parts loaded, up to the end or an ENDPART line.
     void LoadScriptFile(const std::string& fileName);
     // Reads the lines of the packaged script: always whole, include lines are not recognised.
-    void LoadLines(const std::vector<std::string>& lines);
+    // shownName names them in --trace lines (UTF-8).
+    void LoadLines(const std::vector<std::string>& lines, const std::string& shownName = {});
 
     // One trimmed, non-empty, non-comment line.
     void ParseLine(const std::string& line, int32_t number);
@@ -45,6 +46,7 @@ private:
     struct OpenFile {
         std::string Identity;  // canonical path, to refuse circular inclusion
         int32_t Line = 0;
+        std::string Name;      // as opened, for the records' source lines
     };
 
     // onResumePath: the file lies on the path where the previous part ended (see TQuarn::ResumePath).
@@ -61,6 +63,8 @@ private:
     TQuarn& quarn_;
     std::vector<OpenFile> open_;
     std::vector<int32_t> resume_;  // the path the load started from
+    std::string packagedName_;     // the packaged script's name while LoadLines reads it
+    TZQSourceLine at_;             // the line being parsed
 };
 
 }  // namespace quarn

@@ -1,6 +1,7 @@
 #include "script/Quarn.h"
 
 #include "platform/ResolvePath.h"
+#include "platform/Text.h"
 #include "script/Loader.h"
 #include "script/PackagedScript.h"
 #include "script/Params.h"
@@ -72,7 +73,8 @@ void TQuarn::LoadPart(const ScriptSource& source) {
     if (!source.FileName.empty())
         loader.LoadScriptFile(ResolvePath(source.FileName));
     else
-        loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, messages_));
+        loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, messages_),
+                         Cp1250ToUtf8(source.EntryName));
 }
 
 void TQuarn::ActivateScenes() {

@@ -11,6 +11,7 @@
 #include "script/Interpreter.h"
 #include "script/Messages.h"
 #include "script/Records.h"
+#include "script/Trace.h"
 
 namespace quarn {
 
@@ -92,6 +93,8 @@ public:
     LoadListener* Listener = nullptr;
 
     std::unique_ptr<EngineLink> Engine;
+    // --trace: off unless given a sink.
+    TZQTrace Trace;
     TZQControls Controls;
     TZQInterpreter Interpreter;
 

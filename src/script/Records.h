@@ -53,6 +53,14 @@ public:
     virtual void Draw() = 0;
 };
 
+// Where a loaded line stands: the file as opened (UTF-8; a packaged script's entry name), the
+// line number in it, and the line's text (Windows-1250). For --trace.
+struct TZQSourceLine {
+    std::string File;
+    int32_t Line = 0;
+    std::string Text;
+};
+
 struct TZQEffect {
     std::string Keyword;
     int Code = 0;  // position of Keyword in the keyword table
@@ -68,6 +76,7 @@ struct TZQEffect {
     bool Started = false;
     // ZOOM3D: the zoom's work values, made when the command first starts and kept with it.
     std::optional<TZQEffectValue> Zoom;
+    TZQSourceLine Source;
 };
 
 struct TZQSection {
@@ -85,6 +94,8 @@ struct TZQSection {
     // the draw pass under way has rendered it (the first visible 3D object renders them all).
     std::unique_ptr<TVN3D> Scene;
     bool SceneRendered = false;
+    // The section's header line; empty for the main section.
+    TZQSourceLine Source;
 
     TZQSection();
     // Frees the controls last first, so later controls never outlive what they were built on; the

@@ -50,11 +50,17 @@ void TZQText::Paint() {
     LastY = Y;
     font_.SetFont(FontIndex);
     const uint32_t lineHeight = static_cast<uint32_t>(font_.LineHeight());
+    if (composedFont_ != FontIndex || composedLines_ != Lines) {
+        composed_.clear();
+        for (const std::string& line : Lines) composed_.push_back(font_.ComposeLine(line));
+        composedLines_ = Lines;
+        composedFont_ = FontIndex;
+    }
     // Rows wrap like the engine's other 32-bit coordinates: a text placed at the far end of the
     // range puts its later lines off the screen instead of overflowing.
     uint32_t y = static_cast<uint32_t>(Y);
-    for (const std::string& line : Lines) {
-        font_.DrawText(X, static_cast<int32_t>(y), line);
+    for (const TVTTextLine& line : composed_) {
+        line.Draw(X, static_cast<int32_t>(y));
         y += lineHeight;
     }
     Drawn = true;

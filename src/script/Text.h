@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ddraw/Font.h"
 #include "script/ControlSpecs.h"
 #include "script/EffectWork.h"
 #include "script/Records.h"
@@ -15,7 +16,6 @@ namespace quarn {
 
 class TQuarn;
 class TVTDDraw;
-class TVTFont;
 
 class TZQText final : public TZQControlObject {
 public:
@@ -48,6 +48,11 @@ public:
 private:
     TVTDDraw& draw_;
     TVTFont& font_;
+    // The lines composed in their font at the first paint, and again whenever the lines or the
+    // font differ from the ones they were composed from.
+    std::vector<TVTTextLine> composed_;
+    std::vector<std::string> composedLines_;
+    int composedFont_ = -1;
 };
 
 }  // namespace quarn

@@ -220,5 +220,44 @@ TEST_F(PlayerProcessTest, ADamagedCompressedEntryIsReportedWithoutMemoryForItsCl
     }
 }
 
+TEST_F(PlayerProcessTest, ChangeDirPlaysFromTheScriptsFolderWithOptionFilesWhereTheyWere) {
+    // The script names its picture relative to its own folder; the input and the sound file are
+    // named relative to the folder the player starts in; recorded frames go beside the script.
+    fs::create_directory(dir_.Path / "Show");
+    dir_.Write("Show/show.qrn", "CREATEENGINE(USESOFTWARE,64,48,CdFixture,,NOFLIP,NOCAPTURE)\n"
+                                "CREATEIMAGE(PIC,,pic.bmp,0,0,FALSE,VISIBLE,TRUE)\n"
+                                "SHOWIMAGE(PIC,VISIBLE)\n");
+    test::WriteSolidBmp(dir_.Path / "Show" / "pic.bmp", 64, 48, {0, 200, 0});
+    dir_.Write("esc.txt", "3 key escape\n");
+    const std::string absolute = (dir_.Path / "Show/show.qrn").string();
+    for (const std::string& script : {std::string("Show/show.qrn"), std::string("SHOW/SHOW.QRN"), absolute}) {
+        const std::string args = "--cd --headless --capture --no-dialogs --input esc.txt --audio-out out.wav " + script;
+        const test::PlayerResult o = Run(args);
+        EXPECT_EQ(o.ExitCode, 0) << args << "\n" << o.Err;
+        EXPECT_EQ(o.Err, "") << args;
+        EXPECT_TRUE(o.Frames.empty()) << args;
+        EXPECT_TRUE(fs::exists(dir_.Path / "out.wav")) << args;
+        const fs::path second = dir_.Path / "Show" / test::FrameName("CDFIXTURE", 2);
+        ASSERT_TRUE(fs::exists(second)) << args;
+        EXPECT_EQ(test::PixelAt(test::ReadFrame(second), 10, 10), (test::Rgb{0, 200, 0})) << args;
+        EXPECT_FALSE(fs::exists(dir_.Path / "Show" / test::FrameName("CDFIXTURE", 3))) << args;
+        fs::remove(dir_.Path / "out.wav");
+        fs::remove(second);
+    }
+    // Without --cd the picture is looked for beside the player's folder, and is not there.
+    const test::PlayerResult o = Run("--headless --capture --no-dialogs --input esc.txt Show/show.qrn");
+    EXPECT_NE(o.Err.find("PIC.BMP"), std::string::npos) << o.Err;
+}
+
+TEST_F(PlayerProcessTest, TraceGoesToStandardErrorOnlyWhenAsked) {
+    dir_.Write("t.qrn", "WAIT(40)\nQUIT\n");
+    const test::PlayerResult traced = Run("--trace --headless --capture --frames 10 t.qrn");
+    EXPECT_EQ(traced.ExitCode, 0);
+    EXPECT_EQ(traced.Err, "t.qrn:1: play WAIT(40)\nt.qrn:1: wait ended at 100 ms: WAIT(40)\nt.qrn:2: play QUIT\n");
+    const test::PlayerResult quiet = Run("--headless --capture --frames 10 t.qrn");
+    EXPECT_EQ(quiet.ExitCode, 0);
+    EXPECT_EQ(quiet.Err, "");
+}
+
 }  // namespace
 }  // namespace quarn

@@ -57,6 +57,19 @@ TEST(CommandLine, OptionsAnywhereAndTheirValuesAreNotArguments) {
         EXPECT_EQ(cl->AudioOut, "out.wav");
         EXPECT_EQ(cl->Mute, std::string(sound) == "--mute");
     }
+
+    cl = Parse({"--cd", "dir/show.qrn", "--scale", "3", "--trace", "windowed"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->ChangeDir && cl->Trace);
+    EXPECT_EQ(cl->Scale, 3);
+    EXPECT_EQ(cl->Args, (std::vector<std::string>{"dir/show.qrn", "windowed"}));
+    cl = Parse({"--scale=8", "show.qrn"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->Scale, 8);
+    cl = Parse({"show.qrn"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->Scale, 1);
+    EXPECT_FALSE(cl->ChangeDir || cl->Trace);
 }
 
 TEST(CommandLine, AnExportPlaysHeadlessWithItsOwnOptions) {
@@ -101,6 +114,12 @@ TEST(CommandLine, BadOptionsAreRefusedWithAMessage) {
         {"--export", "a.mp4", "--tail", "nan"},
         {"--export", "a.mp4", "--check"},
         {"--export", "a.mp4", "--lint", "show.qrn"},
+        {"--scale"},
+        {"--scale", "0"},
+        {"--scale", "9"},
+        {"--scale", "1.5"},
+        {"--cd=dir"},
+        {"--trace=on"},
     };
     for (const auto& args : bad) {
         std::string error;

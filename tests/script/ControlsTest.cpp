@@ -377,6 +377,12 @@ TEST_F(ControlsTest, TextsComeFromQuotesOrFilesAndDrawLineByLine) {
     EXPECT_EQ(Pixel(5, 29), glyph(12));  // C
     EXPECT_EQ(Pixel(45, 3), 0u);         // nothing after the first line's blank
 
+    // Lines changed after they were drawn are drawn as they are now.
+    Control<TZQText>("Q").Lines = {"CCCC"};
+    FrameAt(1);
+    EXPECT_EQ(Pixel(5, 3), glyph(12));
+    EXPECT_EQ(Pixel(5, 16), 0u);
+
     // Lines below the last row of the coordinate range, and glyphs right of its last column, wrap
     // off the screen: nothing is drawn.
     Reload("CLEAR(BLACK)\nCREATETEXT(FAR,\"A B C\",0,2147483647,1,40,CURRIER12)\n"

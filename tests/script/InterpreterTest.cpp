@@ -274,6 +274,42 @@ TEST_F(InterpreterTest, WaitForBlocksWhileTheControlIsBusy) {
     EXPECT_EQ(h.Quarn.Interpreter.FindVariable("A")->Value, "1");
 }
 
+TEST_F(InterpreterTest, TraceNamesSectionsCommandsAndEndedWaitsWhereTheyStand) {
+    std::vector<std::string> trace;
+    q().Trace.SetSink([&](const std::string& line) { trace.push_back(line); });
+    FakeControl& text = AddControl("T", TZQKind::Text);
+    text.BusyNow = true;
+    dir_.Write("part.qrn", "// the called section\n[S]\nWAITFOR(T)\nRETURN\n");
+    Load("CREATEVAR(A)\n$I part.qrn\nWAIT(50)\nCALL(s)\nJUMP(J)\n[J]\nSETVALUE(A,\xC1)\n");
+    Frame();
+    Frame(30);
+    Frame(20);
+    Frame(10);
+    text.BusyNow = false;
+    Frame(10);
+    EXPECT_EQ(trace, (std::vector<std::string>{
+                         "main.qrn:3: play WAIT(50)",
+                         "main.qrn:3: wait ended at 50 ms: WAIT(50)",
+                         "main.qrn:4: play CALL(s)",
+                         "part.qrn:2: section S entered by a call",
+                         "part.qrn:3: play WAITFOR(T)",
+                         "part.qrn:3: wait ended at 70 ms: WAITFOR(T)",
+                         "part.qrn:4: play RETURN",
+                         "main.qrn:5: play JUMP(J)",
+                         "main.qrn:6: section J entered by a jump",
+                         "main.qrn:7: play SETVALUE(A,Á)",  // the script's Windows-1250 shown in UTF-8
+                     }));
+
+    // A packaged script's lines are named after its entry.
+    ScriptHarness h;
+    trace.clear();
+    h.Quarn.Trace.SetSink([&](const std::string& line) { trace.push_back(line); });
+    TZQLoader(h.Quarn).LoadLines({"// packaged", "WAIT(10)"}, "show.qrn");
+    h.Quarn.CreateEngine(EngineSettings{});
+    h.Quarn.FrameHook();
+    EXPECT_EQ(trace, std::vector<std::string>{"show.qrn:2: play WAIT(10)"});
+}
+
 TEST_F(InterpreterTest, FreedControlsAreForgottenByEveryCommand) {
     bool freed = false;
     AddControl("IMG", TZQKind::Image, &freed);

@@ -42,6 +42,7 @@ protected:
                                {"tri.3d", 4, mesh},
                                {"Dup.bmp", 1, picture},
                                {"DUP.BMP", 1, picture}});
+        WritePackage("fonts.vtr", {{"arial18", 4, picture}});
     }
 
     struct Entry {
@@ -185,7 +186,7 @@ TEST_F(LintTest, ControlsOfTheWrongKindNeverShownOrWaitedForEndlessly) {
              "CREATEBUTTON(FADES,,good.bmp,,,0,0,0,INVISIBLE,ENABLED,RETURN)\nBUTTONALPHA(FADES,255,100)\n"
              "CREATEBUTTON(OFF,,good.bmp,,,0,0,255,INVISIBLE,ENABLED,RETURN)\nSETBUTTON(OFF,ENABLED,OFF,OFF)\n"
              "CREATE3DOBJ(O,,tri.3d,,,WIRED,SPHERE,0,0,1,TRUE,INVISIBLE)\n"
-             "CREATEANIM(STILL,noise.avi,0,0,0,0,FALSE,FALSE)\nCREATETEXT(T,\"shown from the start\",0,0,9,9,A)\n",
+             "CREATEANIM(STILL,noise.avi,0,0,0,0,FALSE,FALSE)\nCREATETEXT(T,\"shown from the start\",0,0,9,9,ARIAL14)\n",
              {"main.qrn:1: warning: control never shown: HIDDEN", "main.qrn:2: warning: control never shown: STAYS",
               "main.qrn:6: warning: control never shown: OFF", "main.qrn:8: warning: control never shown: O",
               "main.qrn:9: warning: control never shown: STILL", "main.qrn:9: warning: video cannot be read: NOISE.AVI"}},
@@ -203,7 +204,7 @@ TEST_F(LintTest, CreationLinesTheAcceleratedEngineRefuses) {
             // the line names.
             {"CREATEENGINE(USED3D,640,480,Q,,NOFLIP,NOCAPTURE)\nCREATEIMAGE(I,p.vtr,good.bmp,0,0,SPRITE,VISIBLE,MUSTCLEAR)\n"
              "CREATESOUND(S,noise.mp3,FALSE,FALSE)\nCREATEBACKGROUND(,gone.bmp)\n"
-             "CREATEBUTTON(B,,gone.bmp,,,0,0,255,INVISIBLE,ENABLED,NOWHERE)\nCREATETEXT(T,\"x\",0,0,9,9,A)\n"
+             "CREATEBUTTON(B,,gone.bmp,,,0,0,255,INVISIBLE,ENABLED,NOWHERE)\nCREATETEXT(T,\"x\",0,0,9,9,ARIAL14)\n"
              "CREATEANIM(V,gone.avi,0,0,0,0,FALSE,FALSE)\nCREATE3DOBJ(O,,gone.3d,,,WIRED,SPHERE,0,0,1,TRUE,VISIBLE)\n"
              "MOVEBUTTON(B,0,0,10)\nCREATEIMAGE(J,p.vtr,pic.bmp,0,0,SPRITE,VISIBLE,MUSTCLEAR)\n",
              {"main.qrn:3: error: music cannot be read: NOISE.MP3",
@@ -215,7 +216,7 @@ TEST_F(LintTest, CreationLinesTheAcceleratedEngineRefuses) {
               "main.qrn:10: warning: picture not found: PIC.BMP"}},
             // The engine is chosen by the first line that needs one: here the default 2D engine.
             {"CREATESOUND(S,chime.wav,FALSE,FALSE)\nCREATEENGINE(USED3D,640,480,Q,,NOFLIP,NOCAPTURE)\n"
-             "CREATETEXT(T,\"x\",0,0,9,9,A)\n",
+             "CREATETEXT(T,\"x\",0,0,9,9,ARIAL14)\n",
              {}},
     });
 }
@@ -241,7 +242,7 @@ TEST_F(LintTest, FilesAndPackageEntries) {
         {"CREATEBUTTON(B,,gone.bmp,gone.bmp,,0,0,255,VISIBLE,ENABLED,RETURN)\n",
          {"main.qrn:1: warning: picture not found: GONE.BMP"}},
         {"LOADBACKGROUND(p.vtr, gone.bmp)\n", {"main.qrn:1: warning: picture not found in P.VTR: GONE.BMP"}},
-        {"CREATETEXT(T,gone.txt,0,0,9,9,A)\n", {"main.qrn:1: error: text file not found: GONE.TXT"}},
+        {"CREATETEXT(T,gone.txt,0,0,9,9,ARIAL14)\n", {"main.qrn:1: error: text file not found: GONE.TXT"}},
         {"CREATEANIM(V,gone.avi,0,0,0,0,FALSE,FALSE)\nPLAYANIM(V)\n", {"main.qrn:1: warning: video not found: GONE.AVI"}},
         {"CREATESOUND(S,gone.wav,FALSE,FALSE)\n", {"main.qrn:1: warning: sound not found: GONE.WAV"}},
         {"CREATESOUND(S,gone.mp3,FALSE,FALSE)\n", {"main.qrn:1: warning: music not found: GONE.MP3"}},
@@ -256,6 +257,16 @@ TEST_F(LintTest, FilesAndPackageEntries) {
         {"CREATE3DOBJ(O,p.vtr,tri.3d,pic.bmp,gone.bmp,WIRED,SPHERE,0,0,1,TRUE,VISIBLE)\n",
          {"main.qrn:1: warning: texture not found in P.VTR: GONE.BMP"}},
         {"CREATEENGINE(USESOFTWARE,640,480,Q,gone.vtr,NOFLIP,NOCAPTURE)\n",
+         {"main.qrn:1: warning: font package not found: GONE.VTR"}},
+        // A font key the player does not know draws in the first font; a named font package must
+        // hold the sheet of each font used (the missing package is told once, on its line).
+        {"CREATETEXT(T,\"x\",0,0,9,9,ARIAL)\n",
+         {"main.qrn:1: warning: font not known: ARIAL (the text is drawn in CURRIER12)"}},
+        {"CREATEENGINE(USESOFTWARE,640,480,Q,p.vtr,NOFLIP,NOCAPTURE)\nCREATETEXT(T,\"x\",0,0,9,9,PATYRUS18)\n",
+         {"main.qrn:2: warning: font not found in P.VTR: Papyrus18 (the text draws nothing)"}},
+        {"CREATEENGINE(USESOFTWARE,640,480,Q,fonts.vtr,NOFLIP,NOCAPTURE)\nCREATETEXT(T,\"x\",0,0,9,9,ARIAL18)\n",
+         {}},
+        {"CREATEENGINE(USESOFTWARE,640,480,Q,gone.vtr,NOFLIP,NOCAPTURE)\nCREATETEXT(T,\"x\",0,0,9,9,ARIAL18)\n",
          {"main.qrn:1: warning: font package not found: GONE.VTR"}},
     };
     // A picture line takes its position and flags from here.

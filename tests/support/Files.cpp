@@ -1,7 +1,6 @@
 #include "support/Files.h"
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -17,9 +16,14 @@ void Write(const std::filesystem::path& path, const char* data, size_t size) {
 }  // namespace
 
 Bytes ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path.string());
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read: byte by byte, a screenshot takes a second in the sanitizer build.
+    Bytes bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return bytes;
 }
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {

@@ -54,7 +54,26 @@ XvfbSession::XvfbSession(int width, int height) {
     error_ = "no free display number for Xvfb";
 }
 
+bool XvfbSession::StartWindowManager() {
+    if (!Ok()) return false;
+    // evilwm wants a core font for its own labels; "fixed" is the one every X server has.
+    windowManager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"evilwm", "-fn", "fixed"});
+    if (!windowManager_->Started()) {
+        error_ = "cannot start evilwm (is the evilwm package installed?): " + windowManager_->StartError();
+        return false;
+    }
+    // It is up once it has announced itself on the root window.
+    for (int i = 0; i < 200 && windowManager_->Running(); ++i) {
+        const RunResult check = RunProcess({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+        if (check.ExitCode == 0 && check.Out.find("window id") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    error_ = "evilwm did not come up: " + windowManager_->Err();
+    return false;
+}
+
 XvfbSession::~XvfbSession() {
+    windowManager_.reset();
     server_.reset();
     if (hadDisplay_)
         ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
@@ -112,6 +131,48 @@ bool ScreenshotWindow(const std::string& windowId, XwdImage& image, std::string&
         return false;
     }
     return ReadXwd("shot.xwd", image, error);
+}
+
+int ScreenPixel565(const std::string& windowId, int x, int y) {
+    XwdImage shot;
+    std::string error;
+    if (!ScreenshotWindow(windowId, shot, error) || x >= shot.Width || y >= shot.Height) return -1;
+    return Rgb565(shot.Pixel(x, y));
+}
+
+int AwaitScreenPixel565(const std::string& windowId, int x, int y, int expected) {
+    // By the clock, not by tries: under a loaded machine a sanitizer build of the player may take
+    // seconds to map its window and draw, and each try takes a screenshot.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    int seen = ScreenPixel565(windowId, x, y);
+    while (seen != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seen = ScreenPixel565(windowId, x, y);
+    }
+    return seen;
+}
+
+WindowSize GetWindowSize(const std::string& windowId) {
+    const RunResult r = RunProcess({"xdotool", "getwindowgeometry", "--shell", windowId});
+    WindowSize size;
+    if (r.ExitCode != 0) return size;
+    auto value = [&](const std::string& key) {
+        const size_t at = r.Out.find(key + "=");
+        return at == std::string::npos ? 0 : std::atoi(r.Out.c_str() + at + key.size() + 1);
+    };
+    size.Width = value("WIDTH");
+    size.Height = value("HEIGHT");
+    return size;
+}
+
+WindowSize AwaitWindowSize(const std::string& windowId, WindowSize expected) {
+    WindowSize seen;
+    for (int i = 0; i < 100; ++i) {
+        seen = GetWindowSize(windowId);
+        if (seen == expected) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return seen;
 }
 
 std::string FindWindowId(const std::string& caption, const std::function<bool()>& stillWaiting) {

@@ -20,16 +20,32 @@ public:
     XvfbSession& operator=(const XvfbSession&) = delete;
 
     bool Ok() const { return server_ != nullptr; }
+    // Starts a small window manager (evilwm) on the server, for tests of what only a window
+    // manager does, such as fullscreen; ended with the session. False with Error() set when it
+    // does not come up.
+    bool StartWindowManager();
     const std::string& Error() const { return error_; }
     const std::string& Display() const { return display_; }
 
 private:
     std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<ChildProcess> windowManager_;
     std::string display_;
     std::string oldDisplay_;
     bool hadDisplay_ = false;
     std::string error_;
 };
+
+// A window's size as the X server tells it (xdotool getwindowgeometry); 0 x 0 when unknown.
+struct WindowSize {
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+WindowSize GetWindowSize(const std::string& windowId);
+// Polls the window's size until it is the one expected (window managers act in their own time);
+// the last size seen.
+WindowSize AwaitWindowSize(const std::string& windowId, WindowSize expected);
 
 // A window dump made by xwd, read into 8-bit R, G, B per pixel.
 struct XwdImage {
@@ -46,6 +62,12 @@ bool ReadXwd(const std::string& path, XwdImage& image, std::string& error);
 
 // A screenshot of one window (xwd -id) in the current folder, read back.
 bool ScreenshotWindow(const std::string& windowId, XwdImage& image, std::string& error);
+
+// The window's pixel at (x, y) as 5-6-5 (Rgb565), or -1 when no screenshot could be read.
+int ScreenPixel565(const std::string& windowId, int x, int y);
+// Polls the screen until the pixel shows the value (a player draws on its own clock); the last
+// value seen.
+int AwaitScreenPixel565(const std::string& windowId, int x, int y, int expected);
 
 // The id of the first window with this caption, looked for during some seconds while stillWaiting
 // holds (a program that has ended will show no window). Empty when none appeared.

@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "       quarn-pack extract PKG ENTRY [OUT]\n"
     "create: kind 1 for .bmp, 2 for .jpg/.jpeg, 3 for .spr pixel blocks, 4 for other files.\n"
     "  --compress    zlib-compress the raw entries (kinds 3 and 4) that follow\n"
-    "  --frame WxH   frame size (DisplayWidth x DisplayHeight) of the pictures that follow\n";
+    "  --frame WxH   frame size (DisplayWidth x DisplayHeight) of the pictures that follow\n"
+    "  --help        this text\n";
 
 // A failure with the message to show; the command ends with exit code 1.
 struct ToolError : std::runtime_error {

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 constexpr int kPositions[4][2] = {{0, 0}, {101, 37}, {kW - 300, kH - 290}, {17, 150}};
-constexpr int kScaledW = 400, kScaledH = 300;
 
 uint16_t PatternPixel(int x, int y, bool is555) {
     // every eighth pixel transparent, the rest a colour pattern
@@ -89,33 +88,35 @@ void BM_Sprite(benchmark::State& state, Op op, int bits, int size, int alpha) {
             // the sprite's last column on the buffer's edge: the partly-visible way
             return Run(state, size, [&](int, int y) { at(kW - size, y), sp.DrawSprite(); });
         case Op::ScaleKeyed:
+        case Op::ScaleOpaque: {
+            // to the size the arguments give, at (100, 90)
+            const int w = int(state.range(0)), h = int(state.range(1));
             for (auto _ : state) {
                 at(100, 90);
-                sp.DrawScaled(kScaledW, kScaledH);
+                op == Op::ScaleKeyed ? sp.DrawScaled(w, h) : sp.PutScaled(w, h);
                 benchmark::ClobberMemory();
             }
-            return state.SetItemsProcessed(state.iterations() * kScaledW * kScaledH);
-        case Op::ScaleOpaque:
-            for (auto _ : state) {
-                at(100, 90);
-                sp.PutScaled(kScaledW, kScaledH);
-                benchmark::ClobberMemory();
-            }
-            return state.SetItemsProcessed(state.iterations() * kScaledW * kScaledH);
+            return state.SetItemsProcessed(state.iterations() * w * h);
+        }
         case Op::Restore: return Run(state, size, [&](int x, int y) { s.Draw.RestoreBackground(x, y, size, size); });
     }
 }
 
-// One kernel set's blend over a size x size block of the buffer, without the sprite around it.
-void BM_Kernel(benchmark::State& state, int kernel, int bits, int size, int alpha) {
-    const auto usable = blend::UsableKernels();
-    if (size_t(kernel) >= usable.size()) return state.SkipWithError("not on this CPU");
-    state.SetLabel(usable[size_t(kernel)]->Name);
+// One kernel set's blend (alpha below 255) or keyed copy (alpha 255) over a size x size block of
+// the buffer, without the sprite around it.
+void BM_Kernel(benchmark::State& state, const char* name, int bits, int size, int alpha) {
+    const blend::Kernels* kernels = nullptr;
+    for (const blend::Kernels* k : blend::UsableKernels())
+        if (std::strcmp(k->Name, name) == 0) kernels = k;
+    if (!kernels) return state.SkipWithError("not on this CPU");
     Scene s(bits, size);
     const auto layout = bits == 15 ? blend::Layout::Rgb555 : blend::Layout::Rgb565;
     Run(state, size, [&](int x, int y) {
-        usable[size_t(kernel)]->Blend({s.Draw.WorkDesc.At(x, y), s.Draw.WorkDesc.Pitch, s.Sprite.Pixels(), size * 2, size, size},
-                                      alpha, layout, true);
+        const blend::Block block{s.Draw.WorkDesc.At(x, y), s.Draw.WorkDesc.Pitch, s.Sprite.Pixels(), size * 2, size, size};
+        if (alpha < 255)
+            kernels->Blend(block, alpha, layout, true);
+        else
+            kernels->KeyCopy16(block);
     });
 }
 
@@ -135,12 +136,13 @@ void BM_Sdl(benchmark::State& state, SdlOp op, int bits, int size, int alpha) {
         SDL_SetSurfaceAlphaMod(src, Uint8(alpha));
     }
     if (op == SdlOp::Scaled) {
+        const int w = int(state.range(0)), h = int(state.range(1));
         for (auto _ : state) {
-            SDL_Rect d{100, 90, kScaledW, kScaledH};
+            SDL_Rect d{100, 90, w, h};
             SDL_BlitScaled(src, nullptr, dst, &d);
             benchmark::ClobberMemory();
         }
-        state.SetItemsProcessed(state.iterations() * kScaledW * kScaledH);
+        state.SetItemsProcessed(state.iterations() * w * h);
     } else {
         Run(state, size, [&](int x, int y) {
             SDL_Rect d{x, y, size, size};
@@ -178,7 +180,7 @@ void BM_ScreenRowMemcpy(benchmark::State& state, int /*alpha*/, int bits, int si
     BENCHMARK_CAPTURE(fn, name##_555_64, __VA_ARGS__, 15, 64)
 
 void BM_SpriteA(benchmark::State& st, Op op, int alpha, int bits, int size) { BM_Sprite(st, op, bits, size, alpha); }
-void BM_KernelA(benchmark::State& st, int k, int alpha, int bits, int size) { BM_Kernel(st, k, bits, size, alpha); }
+void BM_KernelA(benchmark::State& st, const char* k, int alpha, int bits, int size) { BM_Kernel(st, k, bits, size, alpha); }
 void BM_SdlA(benchmark::State& st, SdlOp op, int alpha, int bits, int size) { BM_Sdl(st, op, bits, size, alpha); }
 
 SIZES(memcpy_rows, BM_RowMemcpy, 255);
@@ -193,16 +195,23 @@ SIZES(blend_wide_a200, BM_SpriteA, Op::BlendWide, 200);
 SIZES(blend_pairs_a128, BM_SpriteA, Op::BlendPairs, 128);
 SIZES(blend_pairs_a200, BM_SpriteA, Op::BlendPairs, 200);
 SIZES(blend_per_pixel_a128, BM_SpriteA, Op::BlendPerPixel, 128);
-SIZES(kernel_portable_a128, BM_KernelA, 0, 128);
-SIZES(kernel_sse2_a128, BM_KernelA, 1, 128);
-SIZES(kernel_avx2_a128, BM_KernelA, 2, 128);
+SIZES(kernel_keyed_portable, BM_KernelA, "portable", 255);
+SIZES(kernel_keyed_sse2, BM_KernelA, "sse2", 255);
+SIZES(kernel_keyed_avx2, BM_KernelA, "avx2", 255);
+SIZES(kernel_keyed_avx512, BM_KernelA, "avx512", 255);
+SIZES(kernel_portable_a128, BM_KernelA, "portable", 128);
+SIZES(kernel_sse2_a128, BM_KernelA, "sse2", 128);
+SIZES(kernel_avx2_a128, BM_KernelA, "avx2", 128);
+SIZES(kernel_avx512_a128, BM_KernelA, "avx512", 128);
 SIZES(sdl_alphamod_a128, BM_SdlA, SdlOp::AlphaMod, 128);
 SIZES(sdl_alphamod_a200, BM_SdlA, SdlOp::AlphaMod, 200);
-BENCHMARK_CAPTURE(BM_SpriteA, scale_keyed_565_256_to_400x300, Op::ScaleKeyed, 255, 16, 256);
-BENCHMARK_CAPTURE(BM_SpriteA, scale_opaque_565_256_to_400x300, Op::ScaleOpaque, 255, 16, 256);
-BENCHMARK_CAPTURE(BM_SdlA, sdl_scaled_565_256_to_400x300, SdlOp::Scaled, 255, 16, 256);
-BENCHMARK_CAPTURE(BM_SpriteA, scale_keyed_555_256_to_400x300, Op::ScaleKeyed, 255, 15, 256);
-BENCHMARK_CAPTURE(BM_SdlA, sdl_scaled_555_256_to_400x300, SdlOp::Scaled, 255, 15, 256);
+// Scaled 256 x 256 sprites: enlarged to 400 x 300, reduced to 160 x 120 and to 96 x 72.
+#define SCALED_SIZES ->Args({400, 300})->Args({160, 120})->Args({96, 72})
+BENCHMARK_CAPTURE(BM_SpriteA, scale_keyed_565_256, Op::ScaleKeyed, 255, 16, 256) SCALED_SIZES;
+BENCHMARK_CAPTURE(BM_SpriteA, scale_opaque_565_256, Op::ScaleOpaque, 255, 16, 256) SCALED_SIZES;
+BENCHMARK_CAPTURE(BM_SdlA, sdl_scaled_565_256, SdlOp::Scaled, 255, 16, 256) SCALED_SIZES;
+BENCHMARK_CAPTURE(BM_SpriteA, scale_keyed_555_256, Op::ScaleKeyed, 255, 15, 256) SCALED_SIZES;
+BENCHMARK_CAPTURE(BM_SdlA, sdl_scaled_555_256, SdlOp::Scaled, 255, 15, 256) SCALED_SIZES;
 
 }  // namespace
 }  // namespace quarn

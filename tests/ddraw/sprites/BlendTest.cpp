@@ -1,6 +1,8 @@
 // Every blend path against a per-pixel reference written from the formula, and the keyed copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -127,7 +129,18 @@ TEST(BlendPaths, PairKeyingBlendsAZeroBesideAColourAsBlack) {
 }
 
 TEST(BlendPaths, WideKernelIsChosenForThisCpu) {
+    if (std::getenv("QUARN_KERNELS") != nullptr) GTEST_SKIP() << "QUARN_KERNELS forces a set";
     EXPECT_EQ(&WideKernels(), UsableKernels().back());
+}
+
+TEST(BlendPaths, ANamedUsableSetIsChosenAnythingElseGivesTheBest) {
+    const auto usable = UsableKernels();
+    for (const Kernels* k : usable) EXPECT_EQ(&ChooseKernels(usable, k->Name), k) << k->Name;
+    for (const char* name : {static_cast<const char*>(nullptr), "", "AVX2", "mmx", "portable "})
+        EXPECT_EQ(&ChooseKernels(usable, name), usable.back()) << (name ? name : "null");
+    // Sets this CPU cannot run are never chosen, even by name.
+    const std::vector<const Kernels*> portableOnly{&PortableKernels()};
+    EXPECT_EQ(&ChooseKernels(portableOnly, "avx512"), &PortableKernels());
 }
 
 template <typename P>
@@ -153,6 +166,46 @@ TEST(KeyCopy, EveryKernelCopiesExactlyTheNonZeroPixels) {
     for (const Kernels* k : UsableKernels()) {
         CheckKeyCopy<uint16_t>(k->KeyCopy16, k->Name);
         CheckKeyCopy<uint32_t>(k->KeyCopy32, k->Name);
+    }
+}
+
+// Non-decreasing columns into a row of width pixels, from first on, each step adding 0 to
+// maxStep - 1 (enlargements repeat columns, reductions skip them).
+std::vector<int32_t> Columns(std::mt19937& rng, int width, int count, int first, int maxStep) {
+    std::vector<int32_t> columns(static_cast<size_t>(count));
+    int32_t c = first;
+    for (auto& column : columns) {
+        column = std::min(c, width - 1);
+        c += int32_t(rng() % uint32_t(maxStep));
+    }
+    return columns;
+}
+
+template <typename P>
+void CheckSample(SampleFn fn, const char* name) {
+    std::mt19937 rng(7);
+    for (int width : {1, 5, 40, 300})
+        for (int count : {0, 1, 2, 15, 16, 17, 31, 32, 33, 64, 65, 100, 301})
+            for (int maxStep : {1, 2, 3, 5, 7, 9, 40})
+                for (int first : {0, width / 2, width - 1}) {
+                    // The row ends where its buffer ends, so a read past it is an ASan error.
+                    std::vector<P> row(static_cast<size_t>(width));
+                    for (auto& p : row) p = rng() % 5 == 0 ? 0 : P(rng());
+                    const std::vector<int32_t> columns = Columns(rng, width, count, first, maxStep);
+                    const P guard = P(0xA5A5A5A5u);
+                    std::vector<P> out(size_t(count) + 2, guard), want = out;
+                    for (int i = 0; i < count; ++i) want[size_t(i) + 1] = row[size_t(columns[size_t(i)])];
+                    fn(reinterpret_cast<uint8_t*>(out.data() + 1), reinterpret_cast<const uint8_t*>(row.data()), width,
+                       columns.data(), count);
+                    ASSERT_EQ(out, want) << name << " bytes=" << sizeof(P) << " width=" << width << " count=" << count
+                                         << " maxStep=" << maxStep << " first=" << first;
+                }
+}
+
+TEST(Sample, EveryKernelPicksTheGivenColumnsAndWritesNothingElse) {
+    for (const Kernels* k : UsableKernels()) {
+        CheckSample<uint16_t>(k->Sample16, k->Name);
+        CheckSample<uint32_t>(k->Sample32, k->Name);
     }
 }
 

@@ -122,6 +122,55 @@ TEST(FontMeasured, EveryGlyphIsFoundWhereItWasPut) {
     }
 }
 
+// Lines drawn where they are clipped on every side, and lines long enough to be composed in
+// several pieces, against their glyphs copied one by one from the sheet to where the pen puts them.
+TEST(FontMeasured, ALineDrawsEachGlyphWhereThePenPutsItClippedAtEveryEdge) {
+    TempDir dir;
+    Screen screen(kW, kH, 16);
+    const MeasuredSheet sheet = MakeSheet(200, 10, 2, 96);
+    WritePackage("f.vtr", {{"Arial18", 3, sheet.Width, sheet.Height, RawBytes16(sheet.Pixels)}});
+    TVTFont font(&screen.Draw, "f.vtr");
+    font.SetFont(2);
+    const std::string text = "Ab0 #zZ\"a";  // the blank and # have no glyph
+    std::string longLine;
+    for (int i = 0; i < 900; ++i) longLine += "0aZ# o\""[i % 7];
+    const int32_t longWidth = font.TextWidth(longLine);
+    ASSERT_GT(longWidth, 4200);
+    const struct Case {
+        std::string text;
+        int32_t x, y;
+    } cases[] = {
+        {text, 3, 2},  {text, -6, 5},          {text, kW - 12, kH - 6},  {text, 30, -7},
+        {text, kW, 0}, {text, -200, 0},        {longLine, 5, 4},         {longLine, -1990, 4},
+        {longLine, -2100, 30}, {longLine, 60 - longWidth, 0},
+    };
+    for (const Case& c : cases) {
+        screen.Fill(0x7777);
+        std::vector<uint32_t> want(size_t(kW) * kH, 0x7777);
+        int64_t pen = c.x;
+        for (const char ch : c.text) {
+            const int g = TVTFont::GlyphNumber(uint8_t(ch));
+            if (g < 0) {
+                pen += 8;
+                continue;
+            }
+            for (int32_t col = 0; col < sheet.W[size_t(g)]; ++col)
+                for (int32_t row = 0; row < sheet.LineHeight; ++row) {
+                    const uint32_t p = sheet.Pixels[size_t((sheet.Band[size_t(g)] * sheet.LineHeight + row) * sheet.Width +
+                                                           sheet.X[size_t(g)] + col)];
+                    const int64_t tx = pen + col, ty = int64_t(c.y) + row;
+                    if (p != 0 && tx >= 0 && tx < kW && ty >= 0 && ty < kH) want[size_t(ty * kW + tx)] = p;
+                }
+            pen += sheet.W[size_t(g)] + 1;
+        }
+        font.DrawText(c.x, c.y, c.text);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                ASSERT_EQ(screen.At(x, y), want[size_t(y * kW + x)])
+                    << c.text.size() << " bytes at " << c.x << "," << c.y << ": pixel " << x << "," << y;
+    }
+}
+
 TEST(FontMeasured, ASheetWithFewerGlyphsStopsAtItsEnd) {
     TempDir dir;
     Screen screen(kW, kH, 16);

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <filesystem>
+#include <random>
 
 #include "BlendReference.h"
 #include "SpriteFixture.h"
@@ -412,6 +413,52 @@ TEST(SpriteScaled, SteppingAndClippingFollowTheUnclippedSizes) {
             if (first + int32_t(c.columns.size()) < kW) {
                 EXPECT_EQ(screen.At(first + int32_t(c.columns.size()), 0), 0u);
             }
+        }
+    }
+}
+
+// Pictures with transparent pixels, enlarged and reduced (beyond half the size too) at places that
+// clip every edge, against the stepping written out pixel by pixel.
+TEST(SpriteScaled, KeyedAndOpaqueDrawsMatchTheSteppingPixelByPixel) {
+    struct Case {
+        int32_t srcW, srcH, dstW, dstH, x, y;
+    } cases[] = {
+        {20, 10, 50, 31, 3, 2},            // enlarged, inside
+        {40, 30, 17, 11, 5, 5},            // reduced
+        {60, 40, 7, 9, 0, 0},              // reduced to an eighth of the width
+        {33, 9, 33, 20, 10, 3},            // only taller
+        {16, 16, 70, 60, -5, -7},          // larger than the screen: every edge clipped
+        {25, 13, 40, 26, kW - 30, kH - 10},  // past the right and bottom edges
+    };
+    Screen screen(kW, kH, 16);
+    TempDir dir;
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels(size_t(c.srcW) * c.srcH);
+        for (auto& p : pixels) p = rng() % 4 == 0 ? 0 : (rng() & 0xFFFF);
+        auto sprite = MakeSprite(screen.Draw, dir, c.srcW, c.srcH, pixels);
+        sprite->X = c.x;
+        sprite->Y = c.y;
+        const int64_t stepX = (int64_t(c.srcW) << 16) / c.dstW, stepY = (int64_t(c.srcH) << 16) / c.dstH;
+        for (bool keyed : {true, false}) {
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x) screen.Draw.WorkDesc.Set(x, y, uint32_t(x * 7 + y * 131 + 1));
+            std::vector<uint32_t> want(size_t(kW) * kH);
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x) want[size_t(y * kW + x)] = screen.At(x, y);
+            for (int32_t j = 0; j < c.dstH; ++j)
+                for (int32_t i = 0; i < c.dstW; ++i) {
+                    const int32_t tx = c.x + i, ty = c.y + j;
+                    if (tx < 0 || ty < 0 || tx >= kW || ty >= kH) continue;
+                    const uint32_t p = pixels[size_t((j * stepY >> 16) * c.srcW + (i * stepX >> 16))];
+                    if (!keyed || p != 0) want[size_t(ty * kW + tx)] = p;
+                }
+            keyed ? sprite->DrawScaled(c.dstW, c.dstH) : sprite->PutScaled(c.dstW, c.dstH);
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                    ASSERT_EQ(screen.At(x, y), want[size_t(y * kW + x)])
+                        << c.srcW << "x" << c.srcH << "->" << c.dstW << "x" << c.dstH << " keyed " << keyed << " at "
+                        << x << "," << y;
         }
     }
 }

@@ -2,7 +2,9 @@
 // follows the stated arithmetic rather than the layer's own loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HeadlessWindow.h"
 #include "support/ShownFatal.h"
+#include "support/TempDir.h"
 
 namespace quarn {
 namespace {
@@ -92,6 +95,46 @@ TEST_P(EveryFormat, RestoreBackgroundCopiesTheClippedRectangleOnly) {
                                     int64_t(y) < int64_t(c.y) + c.h;
                 const uint32_t want = Pattern(bits, x, y, inRect ? 0x1234 : 0xABCD);
                 ASSERT_EQ(draw->WorkDesc.Get(x, y), want) << "at " << x << "," << y;
+            }
+    }
+}
+
+// The restores of an erase pass gathered in a batch: nothing is restored while it is open (a batch
+// opened inside it closes with it), and when it closes exactly the pixels of the rectangles' union
+// are, however they overlap or leave the screen.
+TEST_P(EveryFormat, ARestoreBatchRestoresTheUnionWhenItCloses) {
+    const int bits = GetParam();
+    auto draw = MakeLayer(bits);
+    const std::vector<RestoreCase> sets[] = {
+        {{2, 3, 10, 8}, {5, 5, 10, 8}},                                    // overlapping
+        {{0, 0, 20, 20}, {4, 4, 5, 5}},                                    // nested
+        {{0, 2, 10, 4}, {10, 2, 10, 4}, {20, 0, 5, kH}},                   // touching
+        {{-5, -5, kW + 10, 3}, {0, 1, kW, 6}, {kW - 2, kH - 2, 9, 9}},     // whole rows, clipped
+        {{3, 3, 4, 4}, {3, 3, 4, 4}, {6, 0, 1, kH}, {0, 6, kW, 1}},        // repeated, crossing
+        {{1, 1, 0, 5}, {kW, 0, 3, 3}},                                     // nothing on the screen
+        {},
+    };
+    for (const auto& rects : sets) {
+        SCOPED_TRACE(::testing::Message() << rects.size() << " rectangles from (" << (rects.empty() ? 0 : rects[0].x)
+                                          << ", " << (rects.empty() ? 0 : rects[0].y) << ")");
+        Paint(draw->BackgroundDesc, bits, 0x1234);
+        Paint(draw->WorkDesc, bits, 0xABCD);
+        {
+            RestoreBatch batch(*draw);
+            {
+                RestoreBatch inner(*draw);
+                for (const auto& c : rects) draw->RestoreBackground(c.x, c.y, c.w, c.h);
+            }
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    ASSERT_EQ(draw->WorkDesc.Get(x, y), Pattern(bits, x, y, 0xABCD)) << "restored early at " << x << "," << y;
+        }
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool inUnion = std::any_of(rects.begin(), rects.end(), [&](const RestoreCase& c) {
+                    return x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                });
+                ASSERT_EQ(draw->WorkDesc.Get(x, y), Pattern(bits, x, y, inUnion ? 0x1234 : 0xABCD)) << "at " << x << "," << y;
             }
     }
 }
@@ -411,6 +454,22 @@ TEST(Log, AppendsDatedLinesAndDropsWhatCannotBeWritten) {
     ASSERT_TRUE(std::filesystem::create_directory(name));
     EXPECT_NO_THROW(Log("lost line"));
     std::filesystem::remove(name, ec);
+}
+
+TEST(Log, GoesToTheUsersStateFolderWhenThePlayersFolderIsNotWritable) {
+    test::TempDir dir;
+    const char* old = std::getenv("XDG_STATE_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_STATE_HOME", (dir.Path / "state").c_str(), 1);
+    // Beside a player whose folder can be written; in the state folder, made on the way, for one
+    // whose folder cannot (a folder that is not there stands for one that is not ours).
+    EXPECT_EQ(LogFileName((dir.Path / "quarn").string()), (dir.Path / "quarn.log").string());
+    EXPECT_EQ(LogFileName("/no/such/folder/quarn"), (dir.Path / "state" / "quarn" / "quarn.log").string());
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path / "state" / "quarn"));
+    if (old)
+        ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "media/Resource.h"
 #include "support/Files.h"
@@ -26,23 +25,8 @@ using test::Rgb565;
 constexpr uint16_t kMainBlue = 0x001F, kCalledGreen = 0x07E0;
 constexpr Rgb kNormal{200, 0, 0}, kHover{248, 200, 0}, kPressed{120, 0, 120};
 
-// The window's pixel at (x, y) as 5-6-5, or -1 when no screenshot could be read.
-int ScreenPixel(const std::string& window, int x, int y) {
-    test::XwdImage shot;
-    std::string error;
-    if (!test::ScreenshotWindow(window, shot, error) || x >= shot.Width || y >= shot.Height) return -1;
-    return Rgb565(shot.Pixel(x, y));
-}
-
-// Polls the screen until the pixel shows the value (the player draws on its own clock).
-int AwaitPixel(const std::string& window, int x, int y, int expected) {
-    int seen = -1;
-    for (int i = 0; i < 100 && seen != expected; ++i) {
-        seen = ScreenPixel(window, x, y);
-        if (seen != expected) std::this_thread::sleep_for(50ms);
-    }
-    return seen;
-}
+using test::AwaitScreenPixel565;
+using test::ScreenPixel565;
 
 TEST(ButtonClickInRealWindow, ClickCallsTheButtonsSection) {
     test::XvfbSession x;
@@ -67,20 +51,20 @@ TEST(ButtonClickInRealWindow, ClickCallsTheButtonsSection) {
 
     const std::string id = test::FindWindowId("CLICKFIXTURE", [&] { return player.Running(); });
     ASSERT_FALSE(id.empty()) << player.Err();
-    ASSERT_EQ(AwaitPixel(id, 10, 10, kMainBlue), kMainBlue) << player.Err();
-    ASSERT_EQ(AwaitPixel(id, 80, 80, Rgb565(kNormal)), Rgb565(kNormal));
+    ASSERT_EQ(AwaitScreenPixel565(id, 10, 10, kMainBlue), kMainBlue) << player.Err();
+    ASSERT_EQ(AwaitScreenPixel565(id, 80, 80, Rgb565(kNormal)), Rgb565(kNormal));
 
     // Pointer onto the button: hover; held down over it: pressed; released: the click.
     ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, "80", "80"}).ExitCode, 0);
-    EXPECT_EQ(AwaitPixel(id, 80, 80, Rgb565(kHover)), Rgb565(kHover));
+    EXPECT_EQ(AwaitScreenPixel565(id, 80, 80, Rgb565(kHover)), Rgb565(kHover));
     ASSERT_EQ(test::RunProcess({"xdotool", "mousedown", "1"}).ExitCode, 0);
-    EXPECT_EQ(AwaitPixel(id, 80, 80, Rgb565(kPressed)), Rgb565(kPressed));
+    EXPECT_EQ(AwaitScreenPixel565(id, 80, 80, Rgb565(kPressed)), Rgb565(kPressed));
     ASSERT_EQ(test::RunProcess({"xdotool", "mouseup", "1"}).ExitCode, 0);
 
     // The called section cleared the screen green; the main section's button is gone with it.
-    EXPECT_EQ(AwaitPixel(id, 10, 10, kCalledGreen), kCalledGreen) << player.Err();
-    EXPECT_EQ(ScreenPixel(id, 80, 80), kCalledGreen);
-    EXPECT_EQ(ScreenPixel(id, 300, 220), kCalledGreen);
+    EXPECT_EQ(AwaitScreenPixel565(id, 10, 10, kCalledGreen), kCalledGreen) << player.Err();
+    EXPECT_EQ(ScreenPixel565(id, 80, 80), kCalledGreen);
+    EXPECT_EQ(ScreenPixel565(id, 300, 220), kCalledGreen);
 
     ASSERT_EQ(test::RunProcess({"xdotool", "windowfocus", "--sync", id}).ExitCode, 0);
     ASSERT_EQ(test::RunProcess({"xdotool", "key", "Escape"}).ExitCode, 0);
@@ -132,9 +116,9 @@ TEST(ButtonClickInRealWindow, InstantClickOnADemoMenuButtonOpensItsSection) {
     // The pointer waits where the button slides in; once it rests there, hovered, one click.
     ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, std::to_string(kX), std::to_string(kY)}).ExitCode, 0);
     const int hovered = Rgb565(test::PixelAt(hover, kX - 44, kY - 148));
-    ASSERT_EQ(AwaitPixel(id, kX, kY, hovered), hovered) << player.Err();
+    ASSERT_EQ(AwaitScreenPixel565(id, kX, kY, hovered), hovered) << player.Err();
     std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(ScreenPixel(id, kX, kY), hovered);
+    ASSERT_EQ(ScreenPixel565(id, kX, kY), hovered);
     EXPECT_LT(ShareShowing(id, studio), 0.2);
     ASSERT_EQ(test::RunProcess({"xdotool", "click", "1"}).ExitCode, 0);
 
