@@ -315,7 +315,8 @@ void TVTSprite::BlendBlock(Mode mode, bool whollyInside) {
 }
 
 void TVTSprite::DrawScaled(int32_t w, int32_t h) {
-    if (!Visible || WhollyOutside(w, h)) return;
+    // A sprite without pixels may still claim any size (a font sheet's frame): nothing to draw.
+    if (!Visible || !pixels_ || WhollyOutside(w, h)) return;
     if (w == Width && h == Height) {
         DrawSprite();
         return;

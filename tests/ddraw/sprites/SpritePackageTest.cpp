@@ -94,6 +94,26 @@ TEST(SpritePackage, SheetFramesAdvanceEvery40MsWhenDrawn) {
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 1, 1, 2, 3, 0, 1}));
 }
 
+// An entry without pixels may claim any frame size (a font sheet's): whatever it claims, every
+// way of drawing it draws nothing and reckons no size from the claim.
+TEST(SpritePackage, AnEntryWithoutPixelsClaimingAHugeSizeDrawsNothing) {
+    TempDir dir;
+    Screen screen(64, 48, 16);
+    WritePackage("p.vtr", {{"empty", 4, 0, 0, {}, 0x7FFFFFFF, 0x7FFFFFFF}});
+    TVTSprite sprite(&screen.Draw);
+    ASSERT_TRUE(sprite.LoadFromPackage("p.vtr", "empty"));
+    screen.Fill(0x7777);
+    sprite.X = -3;
+    sprite.Y = 5;
+    sprite.DrawSprite();
+    sprite.PutSprite();
+    sprite.DrawScaled(71, 9);
+    sprite.PutScaled(71, 9);
+    sprite.DrawFrame();
+    sprite.DrawRect({0, 0, 4, 4});
+    for (int32_t row = 0; row < 48; ++row) ASSERT_EQ(screen.Row(row), std::vector<uint32_t>(64, 0x7777)) << row;
+}
+
 TEST(SpritePackage, PackageFailuresAreReportedAndPlayGoesOn) {
     TempDir dir;
     Screen screen(64, 48, 16);
