@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +94,10 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
 
     const int limit = 1000;
     const test::PlayerResult run = test::RunPlayer({"--headless", "--capture", "--frames", std::to_string(limit), "--input",
-                                                    "tour.txt", "--audio-out", "tour.wav", "demo.qrn"});
+                                                    "tour.txt", "--audio-out", "tour.wav", "demo.qrn"},
+                                                   // Some 860 frames of the sanitizer build: room for a
+                                                   // machine busy with other builds.
+                                                   {.Timeout = std::chrono::minutes(3)});
     ASSERT_GE(run.ExitCode, 0) << run.Ending();  // it exited by itself
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
