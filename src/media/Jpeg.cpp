@@ -34,10 +34,12 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 // Called by libjpeg as it reads the file (at least once per scan): a file with more scans than
 // encoders write is given up before its scans are decoded, each over the whole picture.
 void LimitScans(j_common_ptr cinfo) {
-    if (!cinfo->is_decompressor || reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans)
-        return;
+    if (!cinfo->is_decompressor) return;
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const int most = MaxJpegScans(int64_t(d->image_width) * d->image_height);
+    if (d->input_scan_number <= most) return;
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::snprintf(err->message, sizeof err->message, "more than %d scans", kMaxJpegScans);
+    std::snprintf(err->message, sizeof err->message, "more than %d scans", most);
     std::longjmp(err->jump, 1);
 }
 

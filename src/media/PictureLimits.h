@@ -8,8 +8,15 @@ namespace quarn {
 inline constexpr int kMaxPictureSide = 32767;
 inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;  // 64 million pixels, 192 MB decoded
 // Encoders write up to about ten scans; a progressive JPEG decodes each scan over the whole
-// picture, so a small file of thousands of empty scans would take minutes.
+// picture, so a small file of thousands of empty scans would take minutes. Large pictures get
+// fewer: all the scans together pass over no more than 16 pictures of the largest size.
 inline constexpr int kMaxJpegScans = 100;
+inline constexpr int64_t kMaxJpegScanPixels = int64_t(16) << 26;
+
+constexpr int MaxJpegScans(int64_t pixels) {
+    return pixels <= 0 ? kMaxJpegScans : int(pixels * kMaxJpegScans <= kMaxJpegScanPixels ? kMaxJpegScans
+                                                                                            : kMaxJpegScanPixels / pixels);
+}
 
 // True when a picture of width x height pixels may be decoded: each side from 1 to
 // kMaxPictureSide, and no more than kMaxPicturePixels in all.

@@ -447,14 +447,17 @@ TEST_F(JpegTest, LoadsPictureFilesByKind) {
     EXPECT_THROW(LoadPictureFile("missing.bmp", PictureKind::Bmp), FileOpenError);
 }
 
-// A progressive JPEG of `scans` scans: the DC coefficients, then all AC coefficients in as many
-// identical scans as it takes. Each repeat decodes to the same coefficients: only the count grows.
-Bytes ProgressiveWithScans(int scans) {
+// A flat grey progressive JPEG of `scans` scans: the DC coefficients, then all AC coefficients
+// in as many identical scans as it takes. Each repeat decodes to the same coefficients: only the
+// count grows.
+Bytes ProgressiveWithScans(int scans, int side = 16) {
     static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
-    Bytes jpeg = EncodeGreyJpeg(16, 16, [](jpeg_compress_struct& c) {
-        c.scan_info = script;
-        c.num_scans = 2;
-    });
+    Bytes jpeg = EncodeWithLibrary(
+        side, side, 1, JCS_GRAYSCALE, [&](int, uint8_t* row) { std::fill(row, row + side, uint8_t(128)); },
+        [](jpeg_compress_struct& c) {
+            c.scan_info = script;
+            c.num_scans = 2;
+        });
     size_t sos = jpeg.size() - 2;  // the last scan runs from its marker to the end-of-image marker
     while (sos > 0 && !(jpeg[sos] == 0xFF && jpeg[sos + 1] == 0xDA)) --sos;
     const Bytes scan(jpeg.begin() + std::ptrdiff_t(sos), jpeg.end() - 2);
@@ -463,14 +466,21 @@ Bytes ProgressiveWithScans(int scans) {
 }
 
 // Encoders write a handful of scans; a file with scans beyond the bound is refused before they
-// are decoded (each one costs a pass over the whole picture).
+// are decoded (each one costs a pass over the whole picture). Large pictures have a lower bound:
+// 64 scans at 4096 x 4096, 16 at the largest size.
 TEST(PictureLimitsTest, AJpegWithScansBeyondTheBoundIsRefused) {
-    const Bytes two = ProgressiveWithScans(2);
-    const Picture expected = DecodeJpeg(two.data(), two.size());
-    const Bytes most = ProgressiveWithScans(kMaxJpegScans);
-    EXPECT_TRUE(SamePixels(expected, DecodeJpeg(most.data(), most.size())));
-    const Bytes tooMany = ProgressiveWithScans(kMaxJpegScans + 1);
-    EXPECT_THROW(DecodeJpeg(tooMany.data(), tooMany.size()), PictureError);
+    EXPECT_EQ(MaxJpegScans(16 * 16), kMaxJpegScans);
+    EXPECT_EQ(MaxJpegScans(int64_t(8192) * 8192), 16);
+    for (const int side : {16, 4096}) {
+        SCOPED_TRACE(side);
+        const int most = MaxJpegScans(int64_t(side) * side);
+        const Bytes two = ProgressiveWithScans(2, side);
+        const Picture expected = DecodeJpeg(two.data(), two.size());
+        const Bytes mostScans = ProgressiveWithScans(most, side);
+        EXPECT_TRUE(SamePixels(expected, DecodeJpeg(mostScans.data(), mostScans.size())));
+        const Bytes tooMany = ProgressiveWithScans(most + 1, side);
+        EXPECT_THROW(DecodeJpeg(tooMany.data(), tooMany.size()), PictureError);
+    }
 }
 
 // Every decoder applies the same limits: a side of kMaxPictureSide pixels is taken, a longer one is
