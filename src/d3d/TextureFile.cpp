@@ -1,12 +1,12 @@
 #include "d3d/TextureFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <vector>
 
+#include "media/PackageFile.h"
 #include "media/Picture.h"
+#include "platform/FileErrors.h"
 #include "platform/ResolvePath.h"
 #include "platform/Text.h"
 
@@ -33,12 +33,13 @@ void TakeOpaque(const Picture& picture, AlphaPicture& image) {
 
 bool LoadTexturePicture(const std::string& fileName, AlphaPicture& image, std::string& error) {
     const std::string path = ResolveScriptPath(fileName);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadWholeFile(path, path);
+    } catch (const FileOpenError&) {
         error = "cannot open " + Cp1250ToUtf8(fileName);
         return false;
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     try {
         if (StartsWith(bytes, {'B', 'M'})) {
             TakeOpaque(DecodeBmp(bytes.data(), bytes.size()), image);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "ddraw/Blend.h"
+#include "media/PackageFile.h"
 #include "media/Picture.h"
 #include "media/Resource.h"
 #include "platform/Dialogs.h"
@@ -36,13 +35,6 @@ bool VisiblePart(int64_t x, int64_t y, int64_t w, int64_t h, int64_t clipLeft, i
 bool FarAway(int32_t x, int32_t y) {
     constexpr int32_t kLimit = 1 << 30;
     return x <= -kLimit || x >= kLimit || y <= -kLimit || y >= kLimit;
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = bool(in);
-    if (!ok) return {};
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -85,9 +77,13 @@ bool TVTSprite::LoadFromFile(const std::string& fileName) {
 }
 
 bool TVTSprite::LoadRaw(const std::string& path) {
-    bool ok = false;
-    const std::vector<uint8_t> file = ReadWholeFile(path, ok);
-    if (!ok || file.size() < 4) return false;
+    std::vector<uint8_t> file;
+    try {
+        file = ReadWholeFile(path, path);
+    } catch (const FileOpenError&) {
+        return false;
+    }
+    if (file.size() < 4) return false;
     const int32_t w = file[0] | file[1] << 8;
     const int32_t h = file[2] | file[3] << 8;
     return TakeRaw(file.data() + 4, file.size() - 4, w, h);

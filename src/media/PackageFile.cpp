@@ -63,4 +63,11 @@ size_t PackageFile::Read(void* dst, size_t n) {
     return done;
 }
 
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& displayName) {
+    PackageFile file(path, displayName);
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
 }  // namespace quarn

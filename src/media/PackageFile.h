@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -36,5 +37,9 @@ private:
     int64_t bufferStart_ = 0;  // file offset of buffer_[0]
     size_t bufferLength_ = 0;
 };
+
+// The whole of the regular file at path. Throws FileOpenError naming displayName when it cannot
+// be opened or is no regular file (a folder, which a stream would open and then fail to read).
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const std::string& displayName);
 
 }  // namespace quarn

@@ -16,9 +16,7 @@ void PutLe(uint8_t* p, uint32_t v, int bytes) {
 }  // namespace
 
 Picture LoadPictureFile(const std::string& path, PictureKind kind) {
-    PackageFile file(path, path);
-    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
-    bytes.resize(file.Read(bytes.data(), bytes.size()));
+    const std::vector<uint8_t> bytes = ReadWholeFile(path, path);
     return kind == PictureKind::Bmp ? DecodeBmp(bytes.data(), bytes.size()) : DecodeJpeg(bytes.data(), bytes.size());
 }
 

@@ -111,9 +111,7 @@ std::string FileProblem(Media m, const std::string& path, const std::string& nam
             if (form && *form != PictureForm::Raw)
                 LoadPictureFile(path, *form == PictureForm::Jpeg ? PictureKind::Jpeg : PictureKind::Bmp);
         } else if (m == Media::Mesh) {
-            PackageFile file(path, path);
-            std::vector<uint8_t> bytes(size_t(file.Size()));
-            bytes.resize(file.Read(bytes.data(), bytes.size()));
+            const std::vector<uint8_t> bytes = ReadWholeFile(path, path);
             soft3d::TMeshData mesh;
             if (!soft3d::ParseMesh(bytes.data(), bytes.size(), mesh)) return "damaged mesh";
         } else if (m == Media::Music || m == Media::Video) {

@@ -1,9 +1,8 @@
 #include "script/Loader.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "media/PackageFile.h"
 #include "media/Resource.h"
 #include "platform/ResolvePath.h"
 #include "platform/Text.h"
@@ -40,11 +39,8 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 }
 
 std::vector<std::string> ReadScriptLines(const std::string& path, const std::string& shownName) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileOpenError(shownName);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Read error: " + shownName);
-    return SplitTextLines(ScriptTextToCp1250(bytes));
+    const std::vector<uint8_t> bytes = ReadWholeFile(path, shownName);
+    return SplitTextLines(ScriptTextToCp1250(std::string(bytes.begin(), bytes.end())));
 }
 
 std::vector<std::string> SplitPackagedLines(std::string_view data) {

@@ -98,10 +98,7 @@ TVec3 Project(const TVec3& r, int32_t factor, int32_t offsetX, int32_t offsetY) 
 }
 
 std::vector<uint8_t> ReadMeshFile(const std::string& name) {
-    PackageFile file(ResolveScriptPath(name), name);
-    std::vector<uint8_t> bytes(size_t(file.Size()));
-    bytes.resize(file.Read(bytes.data(), bytes.size()));
-    return bytes;
+    return ReadWholeFile(ResolveScriptPath(name), name);
 }
 
 // The mesh entry's data, or none with the reason in problem.

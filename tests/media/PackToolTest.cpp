@@ -2,6 +2,8 @@
 // unpacked; bad input gives a message and a non-zero exit code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "media/MediaTestSupport.h"
 #include "media/Resource.h"
 #include "platform/Spawn.h"
@@ -123,6 +125,7 @@ TEST_F(PackToolTest, ErrorsGiveAMessageAndAnExitCode) {
     WriteBytes("notpkg.vtr", ToBytes("Hello, this is no package"));
     WriteBytes("broken.bmp", ToBytes("BMnot really"));
     WriteBytes("odd.spr", Bytes{2, 0, 2, 0, 1, 2, 3});
+    std::filesystem::create_directory("folder.bmp");
     ASSERT_EQ(Pack("create good.vtr show.qrn").ExitCode, 0);
     struct Case {
         std::string args;
@@ -130,6 +133,7 @@ TEST_F(PackToolTest, ErrorsGiveAMessageAndAnExitCode) {
         std::string message;
     } cases[] = {
         {"create x.vtr missing.bmp", 1, "cannot read missing.bmp"},
+        {"create x.vtr folder.bmp", 1, "cannot read folder.bmp"},
         {"create x.vtr " + std::string(41, 'n') + "=show.qrn", 1, "longer than 40 characters"},
         {"create x.vtr " + std::string(40, 'n') + "=show.qrn", 0, ""},
         {"create x.vtr a\xE2\x89\x88=show.qrn", 1, "characters that Windows-1250 lacks"},

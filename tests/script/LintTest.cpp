@@ -2,6 +2,7 @@
 // finding on a script that uses everything rightly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,11 +122,13 @@ TEST_F(LintTest, AScriptThatUsesEverythingRightlyHasNoFinding) {
 }
 
 TEST_F(LintTest, LoadFaultsAreErrorsAndReadingGoesOn) {
+    std::filesystem::create_directory("folder.qrn");
     Expect({
                     {"FOO\n[MENU\nCREATEVAR(A\nBAR(1)\nCREATEVAR(B)\nSETVALUE(B,1)\n",
                      {"main.qrn:1: error: Ismeretlen parancs: FOO", "main.qrn:2: error: Hibás szekciófej.",
                       "main.qrn:3: error: Paraméter hiba.", "main.qrn:4: error: Ismeretlen parancs: BAR"}},
                     {"NOTHING\n$I gone.qrn\nQUIT\n", {"main.qrn:2: error: Cannot open file gone.qrn"}},
+                    {"NOTHING\n$I folder.qrn\nQUIT\n", {"main.qrn:2: error: Cannot open file folder.qrn"}},
                     // The 2D engine does not start on such a display.
                     {"CREATEENGINE(USESOFTWARE,0,480,Q,,NOFLIP,NOCAPTURE)\n",
                      {"main.qrn:1: error: SetDisplayMode: The display cannot be 0 x 480 pixels."}},

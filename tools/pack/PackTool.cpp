@@ -7,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "media/PackageFile.h"
 #include "media/PackageScanner.h"
 #include "pack/PackageWriter.h"
 #include "platform/Text.h"
@@ -28,12 +29,12 @@ struct ToolError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ToolError("cannot read " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ToolError("cannot read " + path);
-    return bytes;
+std::vector<uint8_t> ReadInput(const std::string& path) {
+    try {
+        return ReadWholeFile(path, path);
+    } catch (const FileOpenError&) {
+        throw ToolError("cannot read " + path);
+    }
 }
 
 std::string LowerExtension(const std::string& path) {
@@ -81,7 +82,7 @@ void AddFile(const std::string& arg, const CreateOptions& options, PackageWriter
         if (package::NamesMatch(other, name)) throw ToolError("entry name \"" + utf8Name + "\" given twice");
     names.push_back(name);
 
-    std::vector<uint8_t> data = ReadWholeFile(path);
+    std::vector<uint8_t> data = ReadInput(path);
     const std::string ext = LowerExtension(path);
     TVTResourceHeader header;
     SetEntryName(header, name);
