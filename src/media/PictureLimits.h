@@ -13,9 +13,10 @@ inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;  // 64 million pi
 inline constexpr int kMaxJpegScans = 100;
 inline constexpr int64_t kMaxJpegScanPixels = int64_t(16) << 26;
 
+// The most scans a progressive JPEG of this many pixels may have.
 constexpr int MaxJpegScans(int64_t pixels) {
-    return pixels <= 0 ? kMaxJpegScans : int(pixels * kMaxJpegScans <= kMaxJpegScanPixels ? kMaxJpegScans
-                                                                                            : kMaxJpegScanPixels / pixels);
+    if (pixels <= 0 || pixels * kMaxJpegScans <= kMaxJpegScanPixels) return kMaxJpegScans;
+    return int(kMaxJpegScanPixels / pixels);
 }
 
 // True when a picture of width x height pixels may be decoded: each side from 1 to
