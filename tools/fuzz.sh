@@ -93,6 +93,15 @@ figures() {
   printf '%-8s %12s %8s %8s %8s %9s\n' "$name" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings"
 }
 
+# report TARGET LOG STATUS: the run's figures into the summary; a failed run is told and fails the script.
+report() {
+  figures "$1" "$2" | tee -a "$data/summary.txt"
+  if [ "$3" -ne 0 ]; then
+    echo "fuzz: $1 found something (exit code $3); see $2 and $data/findings/$1" >&2
+    failed=1
+  fi
+}
+
 header() { printf '%-8s %12s %8s %8s %8s %9s\n' target executions coverage features corpus findings; }
 
 mkdir -p "$data/logs"
@@ -132,11 +141,7 @@ if [ "$mode" = smoke ]; then
       run_harness "$name" "$log.big" "$big" || status=$?
       cat "$log.big" >>"$log"
     fi
-    figures "$name" "$log" | tee -a "$data/summary.txt"
-    if [ "$status" -ne 0 ]; then
-      echo "fuzz: $name found something (exit code $status); see $log and $data/findings/$name" >&2
-      failed=1
-    fi
+    report "$name" "$log" "$status"
   done
   exit $failed
 fi
@@ -152,10 +157,6 @@ for name in "${run[@]}"; do
   [ -d "$root/tests/fuzz/regressions/$name" ] && inputs+=("$root/tests/fuzz/regressions/$name")
   status=0
   run_harness "$name" "$log" -max_total_time="$seconds" "${inputs[@]}" || status=$?
-  figures "$name" "$log" | tee -a "$data/summary.txt"
-  if [ "$status" -ne 0 ]; then
-    echo "fuzz: $name found something (exit code $status); see $log and $data/findings/$name" >&2
-    failed=1
-  fi
+  report "$name" "$log" "$status"
 done
 exit $failed

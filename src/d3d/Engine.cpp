@@ -5,9 +5,7 @@
 
 #include "media/Picture.h"
 #include "platform/Clock.h"
-#include "platform/Dialogs.h"
 #include "platform/MainThreadQueue.h"
-#include "platform/ProcessExit.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "sound/SoundSystem.h"
@@ -76,22 +74,13 @@ void TZRengine::Run() {
             soundSystem_->Pump(TickMs());
             MusicPlayers.Dispatch();
         }
-        run_.DeliverInput(*wnd_);
-        Event event;
-        if (wnd_->PollEvent(event)) {
-            WindowProc(event);
-            continue;
-        }
-        if (!Active) {
-            // Nothing is drawn while inactive: wait for the event that makes it active again.
-            if (wnd_->WaitEvent(event, 100)) WindowProc(event);
-            continue;
-        }
+        // Nothing is drawn while inactive.
+        if (!run_.EventsBeforeFrame(*wnd_, Active, [this](const Event& e) { WindowProc(e); })) continue;
         const bool lost = DeviceLost;
         Frame();
         if (lost) {
             // A lost device is asked again a little later, not in a busy loop.
-            if (DeviceLost && wnd_->WaitEvent(event, 10)) WindowProc(event);
+            if (Event event; DeviceLost && wnd_->WaitEvent(event, 10)) WindowProc(event);
             continue;
         }
         if (run_.LimitReached()) Terminated = true;
@@ -137,13 +126,7 @@ void TZRengine::StepSound() {
     // A recorded frame's share of sound, mixed right after the clock's step and before the
     // script's hooks; the musics' ends raised in it are routed in this frame.
     if (!soundSystem_) return;
-    try {
-        soundSystem_->Advance(run_.Step().SampleFrames);
-    } catch (const std::runtime_error& e) {
-        // The sound output file can no longer be written: the recording would be incomplete.
-        MessageBox("", e.what());
-        throw ProcessExit(1, e.what());
-    }
+    soundSystem_->AdvanceRecorded(run_.Step().SampleFrames);
     MusicPlayers.Dispatch();
 }
 

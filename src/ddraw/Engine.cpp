@@ -15,7 +15,6 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/MainThreadQueue.h"
-#include "platform/ProcessExit.h"
 #include "platform/SystemFont.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -125,17 +124,8 @@ void TVTEngine::Run() {
             if (Sound) Sound->ServeStreams(now);
             MusicPlayers.Dispatch();
         }
-        run_.DeliverInput(*wnd_);
-        Event event;
-        if (wnd_->PollEvent(event)) {
-            WindowProc(event);
-            continue;
-        }
-        if (!Active) {
-            // Nothing is drawn while inactive: wait for the event that makes it active again.
-            if (wnd_->WaitEvent(event, 100)) WindowProc(event);
-            continue;
-        }
+        // Nothing is drawn while inactive.
+        if (!run_.EventsBeforeFrame(*wnd_, Active, [this](const Event& e) { WindowProc(e); })) continue;
         DoFrame();
         if (run_.LimitReached()) Terminated = true;
     }
@@ -202,13 +192,7 @@ void TVTEngine::StepSound() {
     // script's hook; then each wave player refills once and the musics' ends are routed, so a
     // sound whose last sample was mixed now ends in this frame.
     if (!soundSystem_) return;
-    try {
-        soundSystem_->Advance(run_.Step().SampleFrames);
-    } catch (const std::runtime_error& e) {
-        // The sound output file can no longer be written: the recording would be incomplete.
-        MessageBox("", e.what());
-        throw ProcessExit(1, e.what());
-    }
+    soundSystem_->AdvanceRecorded(run_.Step().SampleFrames);
     if (Sound) Sound->ServeStreamsNow();
     MusicPlayers.Dispatch();
 }

@@ -57,6 +57,17 @@ void RunControl::DeliverInput(Window& wnd) {
     for (const Event& event : options_.Input->TakeEventsFor(next)) wnd.PushEvent(event);
 }
 
+bool RunControl::EventsBeforeFrame(Window& wnd, bool active, const std::function<void(const Event&)>& handle) {
+    DeliverInput(wnd);
+    Event event;
+    if (wnd.PollEvent(event)) {
+        handle(event);
+        return false;
+    }
+    if (!active && wnd.WaitEvent(event, 100)) handle(event);
+    return active;
+}
+
 std::string RunControl::FrameFileName(const std::string& caption, int32_t n) {
     std::string name = Cp1250ToUtf8(caption);
     if (name == "." || name == "..") name.assign(name.size(), '_');

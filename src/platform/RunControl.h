@@ -5,9 +5,11 @@
 // that take each finished frame and the played sound. Each engine keeps one for the life of the
 // process (one engine exists per process).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/Events.h"
 #include "platform/InputScript.h"
 #include "platform/RecordingSinks.h"
 
@@ -61,6 +63,10 @@ public:
     // Called before each look at the window's events: the replayed events of the frame to be built
     // next are pushed into the window, once per frame.
     void DeliverInput(Window& wnd);
+    // The events of one turn of an engine's loop: the replayed events due, then one window event,
+    // given to handle; while paused (not active) it waits up to 100 ms for one rather than spin.
+    // True when the turn is for a frame: no event was waiting and the loop is active.
+    bool EventsBeforeFrame(Window& wnd, bool active, const std::function<void(const Event&)>& handle);
     // A frame is being built.
     void CountFrame() { ++processFrames_; }
     // The --frames limit, the end of the replay with its tail or the time cap has been reached, or

@@ -1,5 +1,9 @@
 #include "sound/SoundSystem.h"
 
+#include <stdexcept>
+
+#include "platform/Dialogs.h"
+#include "platform/ProcessExit.h"
 #include "platform/ResolvePath.h"
 
 namespace quarn {
@@ -20,5 +24,14 @@ TSoundSystem::TSoundSystem(const TSoundOptions& options) {
 }
 
 TSoundSystem::~TSoundSystem() = default;
+
+void TSoundSystem::AdvanceRecorded(uint32_t frames) {
+    try {
+        Advance(frames);
+    } catch (const std::runtime_error& e) {
+        MessageBox("", e.what());
+        throw ProcessExit(1, e.what());
+    }
+}
 
 }  // namespace quarn

@@ -47,6 +47,9 @@ public:
         mixer_.PrepareSources(frames);
         device_->Advance(frames);
     }
+    // Advance for an engine's recorded frame: a sound file that can no longer be written ends the
+    // process with the failure report (exit code 1), since the recording would be incomplete.
+    void AdvanceRecorded(uint32_t frames);
 
     TMixer& Mixer() { return mixer_; }
     AudioDevice& Device() { return *device_; }

@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 #include "support/TempDir.h"
 #include "support/XvfbSession.h"
+#include "PumpEvents.h"
 
 namespace quarn {
 namespace {
@@ -41,15 +42,6 @@ bool WaitForPress(Window& w, Event& press) {
     return false;
 }
 
-void Pump(Window& w, int ms) {
-    for (int i = 0; i < ms / 10; ++i) {
-        Event e;
-        while (w.PollEvent(e)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 TEST(RealWindow, ShowsThePictureAndMapsClicksToPicturePixels) {
     test::XvfbSession x;
     ASSERT_TRUE(x.Ok()) << x.Error();
@@ -63,7 +55,7 @@ TEST(RealWindow, ShowsThePictureAndMapsClicksToPicturePixels) {
     auto pixels = Picture();
     const SurfaceView view{kW, kH, kW * 2, reinterpret_cast<uint8_t*>(pixels.data()), PixelFormat::Rgb565()};
     window->Present(view);
-    Pump(*window, 300);
+    test::PumpEvents(*window, 300);
     window->Present(view);
 
     const std::string id = test::FindWindowId("QuarnWindowTest");
@@ -92,7 +84,7 @@ TEST(RealWindow, ShowsThePictureAndMapsClicksToPicturePixels) {
 
     // Twice the size: the picture is scaled, and a click is mapped back to picture pixels.
     ASSERT_EQ(test::RunProcess({"xdotool", "windowsize", id, std::to_string(kW * 2), std::to_string(kH * 2)}).ExitCode, 0);
-    Pump(*window, 300);
+    test::PumpEvents(*window, 300);
     window->Present(view);
     ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, "250", "50", "click", "1"}).ExitCode, 0);
     ASSERT_TRUE(WaitForPress(*window, press));

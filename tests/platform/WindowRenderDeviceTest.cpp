@@ -4,14 +4,13 @@
 #include <SDL.h>  // only to post SDL's own reset event, as a driver would
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "platform/Window.h"
 #include "support/TempDir.h"
 #include "support/XvfbSession.h"
+#include "PumpEvents.h"
 
 namespace quarn {
 namespace {
@@ -50,15 +49,6 @@ void DrawScene(RenderDevice& device, const RenderTexture& white, const RenderTex
     device.Draw(pair, {0, 0, 2, 1}, {100, 50, 8, 4}, 255);
 }
 
-void Pump(Window& w, int ms) {
-    for (int i = 0; i < ms / 10; ++i) {
-        Event e;
-        while (w.PollEvent(e)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 TEST(WindowRenderDevice, DrawsReadsBackShowsAndRecoversFromAReset) {
     test::XvfbSession x;
     ASSERT_TRUE(x.Ok()) << x.Error();
@@ -90,7 +80,7 @@ TEST(WindowRenderDevice, DrawsReadsBackShowsAndRecoversFromAReset) {
 
     // Shown in the window as read back.
     ASSERT_EQ(device->Present(), PresentResult::Ok);
-    Pump(*window, 300);
+    test::PumpEvents(*window, 300);
     DrawScene(*device, *white, *pair);
     ASSERT_EQ(device->Present(), PresentResult::Ok);
     const std::string id = test::FindWindowId("QuarnDeviceTest");
