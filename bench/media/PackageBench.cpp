@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include "media/Resource.h"
+#include "media/package/Resource.h"
 #include "pack/PackageWriter.h"
 
 namespace quarn {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "ddraw/DDraw.h"
-#include "media/AnimPlay.h"
-#include "media/DecodedSound.h"
-#include "media/Music.h"
+#include "media/players/AnimPlay.h"
+#include "media/players/DecodedSound.h"
+#include "media/players/Music.h"
 #include "platform/Dialogs.h"
 #include "platform/MediaDecoder.h"
 #include "sound/SoundSystem.h"
@@ -123,7 +123,7 @@ void BM_UpdateFrameSteadyState(benchmark::State& state) {
     TVTDDraw draw(nullptr, false, true);
     draw.InitDisplay(kWidth, kHeight, false, 16);
     int32_t time = 0;
-    TVTAnimPlay player(draw, nullptr, [&] { return time; });
+    TVTAnimPlay player(draw.WorkDesc, nullptr, [&] { return time; });
     player.Load(kClip, 0, 0, false, true, 0, 0, 0, false);
     if (!player.Opened()) return state.SkipWithError("cannot open the clip");
     player.Run();
@@ -180,7 +180,7 @@ void BM_OpenVideoWithSound(benchmark::State& state) {
     TVTDDraw draw(nullptr, false, true);
     draw.InitDisplay(kWidth, kHeight, false, 16);
     for (auto _ : state) {
-        TVTAnimPlay player(draw, &sound.Mixer(), [] { return 0; });
+        TVTAnimPlay player(draw.WorkDesc, &sound.Mixer(), [] { return 0; });
         player.Load(kClip, 0, 0, false, false, 0, 0, 0, false);
         benchmark::DoNotOptimize(player.Opened());
     }

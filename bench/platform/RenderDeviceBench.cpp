@@ -15,7 +15,7 @@
 #include "ddraw/DDraw.h"
 #include "ddraw/DrawTarget.h"
 #include "ddraw/Sprite.h"
-#include "platform/SoftwareRenderDevice.h"
+#include "platform/headless/SoftwareRenderDevice.h"
 #include "platform/Window.h"
 
 namespace quarn {

@@ -18,12 +18,13 @@
 #include "ddraw/Button.h"
 #include "ddraw/Engine.h"
 #include "platform/Window.h"
-#include "script/Button.h"
-#include "script/Engine2D.h"
-#include "script/Image.h"
+#include "script/controls/Button.h"
+#include "script/engines/Engine2D.h"
+#include "script/engines/PlayEngineFactory.h"
+#include "script/controls/Image.h"
 #include "script/Loader.h"
 #include "script/Quarn.h"
-#include "script/Text.h"
+#include "script/controls/Text.h"
 
 namespace quarn {
 namespace {
@@ -133,7 +134,7 @@ private:
     }
 
     PlatformMessages messages_;
-    EngineFactory2D engines_{EngineRunOptions{}};
+    PlayEngineFactory engines_{EngineRunOptions{}};
     TQuarn quarn_{messages_, engines_};
     TVTEngine* engine_ = nullptr;
 };

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "soft3d/MeshShapes.h"
 #include "soft3d/PolyFiller.h"
 #include "soft3d/Scene.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 
 namespace quarn::demoart {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ExportProgress.h"
+#include "run/ExportProgress.h"
 #include "platform/RecordingSinks.h"
 #include "platform/VideoEncoder.h"
 

@@ -3,15 +3,16 @@
 #include <exception>
 
 #include "app/VideoExport.h"
-#include "platform/CommandLine.h"
+#include "run/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
 #include "platform/StopSignal.h"
-#include "platform/ScriptFolder.h"
+#include "run/ScriptFolder.h"
 #include "platform/Window.h"
-#include "platform/InputScript.h"
-#include "script/Engine2D.h"
-#include "script/Linter.h"
+#include "run/InputScript.h"
+#include "script/engines/Engine2D.h"
+#include "script/engines/PlayEngineFactory.h"
+#include "script/lint/Linter.h"
 #include "script/Messages.h"
 #include "script/PackagedScript.h"
 #include "script/Quarn.h"
@@ -33,7 +34,7 @@ int Play(const CommandLine& cl, EngineRunOptions options) {
     } else {
         source.FileName = cl.Script();
     }
-    EngineFactory2D engines(std::move(options));
+    PlayEngineFactory engines(std::move(options));
     try {
         TQuarn quarn(messages, engines);
         if (cl.Trace) quarn.Trace.SetSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "d3d/TextTexture.h"
-#include "media/PictureLimits.h"
-#include "platform/CommandLine.h"
+#include "media/picture/PictureLimits.h"
+#include "run/CommandLine.h"
 #include "platform/Dialogs.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn {
 namespace {

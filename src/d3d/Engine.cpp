@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "platform/Clock.h"
 #include "platform/MainThreadQueue.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 #include "platform/Window.h"
 #include "sound/SoundSystem.h"
 

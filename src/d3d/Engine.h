@@ -10,9 +10,9 @@
 
 #include "d3d/D3D.h"
 #include "d3d/ZRObject.h"
-#include "media/Music.h"
+#include "media/players/Music.h"
 #include "platform/Events.h"
-#include "platform/RunControl.h"
+#include "run/RunControl.h"
 
 namespace quarn {
 

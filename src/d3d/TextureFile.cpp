@@ -4,11 +4,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "media/PackageFile.h"
-#include "media/Picture.h"
+#include "platform/ReadOnlyFile.h"
+#include "media/picture/Picture.h"
 #include "platform/FileErrors.h"
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn {
 namespace {

@@ -9,9 +9,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "ddraw/Blend.h"
-#include "media/PictureLimits.h"
-#include "platform/CpuFeatures.h"
+#include "graphics/blend/Blend.h"
+#include "media/picture/PictureLimits.h"
+#include "graphics/blend/CpuFeatures.h"
 #include "platform/Dialogs.h"
 #include "platform/ProcessExit.h"
 #include "platform/ResolvePath.h"
@@ -200,60 +200,6 @@ void TVTDDraw::FillTarget(uint32_t color) const {
     }
 }
 
-void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,
-                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight, StretchKey key) {
-    if (target.Pixels == nullptr || pixels == nullptr || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 ||
-        dstHeight <= 0)
-        return;
-    const int64_t stepX = (int64_t(srcWidth) * 65536) / dstWidth;
-    const int64_t stepY = (int64_t(srcHeight) * 65536) / dstHeight;
-    // Destination columns and rows that fall inside the target.
-    const int64_t firstCol = std::max<int64_t>(0, -int64_t(x));
-    const int64_t endCol = std::min<int64_t>(dstWidth, int64_t(target.Width) - x);
-    const int64_t firstRow = std::max<int64_t>(0, -int64_t(y));
-    const int64_t endRow = std::min<int64_t>(dstHeight, int64_t(target.Height) - y);
-    if (firstCol >= endCol || firstRow >= endRow) return;
-
-    const int bpp = target.Format.BytesPerPixel;
-    const int count = int(endCol - firstCol);
-    const size_t rowBytes = size_t(count) * size_t(bpp);
-    // Destination column i takes source column floor(i * stepX / 65536), the same for every row:
-    // the table is made once per draw (an unscaled width needs none).
-    std::vector<int32_t> columns;
-    if (stepX != 65536) {
-        columns.resize(size_t(count));
-        int64_t at = firstCol * stepX;
-        for (int32_t& column : columns) column = int32_t(at >> 16), at += stepX;
-    }
-    const blend::SampleFn sample = blend::SampleFor(bpp);
-    // A keyed draw samples each source row once into a row of its own and key-copies it.
-    std::vector<uint8_t> sampled(key == StretchKey::Keyed && !columns.empty() ? rowBytes : 0);
-    for (int64_t r = firstRow; r < endRow;) {
-        const int64_t sourceRow = (r * stepY) >> 16;
-        // Enlarged rows repeat the one before: the run of rows that show this source row.
-        int64_t end = r + 1;
-        while (end < endRow && ((end * stepY) >> 16) == sourceRow) ++end;
-        const uint8_t* src = pixels + sourceRow * int64_t(srcPitch);
-        uint8_t* dst = target.At(int(x + firstCol), int(y + r));
-        const int rows = int(end - r);
-        if (key == StretchKey::Keyed) {
-            const uint8_t* row = src + firstCol * bpp;
-            if (!columns.empty()) {
-                sample(sampled.data(), src, srcWidth, columns.data(), count);
-                row = sampled.data();
-            }
-            blend::KeyCopy({dst, target.Pitch, row, 0, count, rows}, bpp);
-        } else {
-            if (columns.empty())
-                std::memcpy(dst, src + firstCol * bpp, rowBytes);
-            else
-                sample(dst, src, srcWidth, columns.data(), count);
-            for (int i = 1; i < rows; ++i) std::memcpy(dst + ptrdiff_t(i) * target.Pitch, dst, rowBytes);
-        }
-        r = end;
-    }
-}
-
 void TVTDDraw::StretchImage(const uint8_t* pixels, int32_t x, int32_t y, int32_t srcWidth, int32_t srcHeight,
                             int32_t dstWidth, int32_t dstHeight) const {
     const SurfaceView& t = DrawTarget;
@@ -280,28 +226,11 @@ std::unique_ptr<TVTOffscreenSurface> TVTDDraw::CreateOffscreenSurface(int32_t wi
     if (width <= 0 || height <= 0)
         DisplayFatal("Create Offscreen surface: ",
                      "Invalid size " + std::to_string(width) + " x " + std::to_string(height) + ".");
-    auto surface = std::make_unique<TVTOffscreenSurface>();
-    surface->Pixels.assign(static_cast<size_t>(width) * height * BytesPerPixel, 0);
-    surface->Desc.Width = width;
-    surface->Desc.Height = height;
-    surface->Desc.Pitch = width * BytesPerPixel;
-    surface->Desc.Pixels = surface->Pixels.data();
-    surface->Desc.Format = Format;
-    return surface;
+    return MakeOffscreenSurface(width, height, Format);
 }
 
 void TVTDDraw::StretchSurface(const SurfaceView& surface, const TRect& srcRect, const TRect& dstRect) const {
     StretchSurfaceInto(WorkDesc, surface, srcRect, dstRect);
-}
-
-void StretchSurfaceInto(const SurfaceView& target, const SurfaceView& surface, const TRect& srcRect,
-                        const TRect& dstRect) {
-    if (target.Format.BytesPerPixel != 2 || surface.Pixels == nullptr) return;
-    // The source rectangle must lie in the surface: nothing is read outside it.
-    if (srcRect.Left < 0 || srcRect.Top < 0 || srcRect.Right > surface.Width || srcRect.Bottom > surface.Height)
-        return;
-    StretchClipped(target, surface.At(srcRect.Left, srcRect.Top), surface.Pitch, dstRect.Left, dstRect.Top,
-                   srcRect.Width(), srcRect.Height(), dstRect.Width(), dstRect.Height());
 }
 
 void TVTDDraw::ConvertPicture(const SurfaceView& picture, uint8_t* pixels) const {
@@ -316,89 +245,5 @@ void DisplayFatal(const std::string& prefix, const std::string& platformText) {
     MessageBox("", text);
     throw ProcessExit(1, text);
 }
-
-// ---- conversions ----------------------------------------------------------------------------
-
-void Convert565To555(uint8_t* pixels, size_t byteCount) {
-    for (size_t i = 0; i + 1 < byteCount; i += 2) {
-        const uint32_t p = PixelFormat::Load(pixels + i, 2);
-        PixelFormat::Store(pixels + i, 2, (((p >> 6) << 5) & 0x7FFF) | (p & 0x1F));
-    }
-}
-
-// The row converters are plain loops over indexed bytes, which the compiler vectorises; on x86-64 an
-// AVX2 copy is built beside the baseline one and chosen at start-up (both give the same integers).
-// Video frames go through them every frame.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QUARN_ROW_CONVERTER __attribute__((target_clones("avx2", "default")))
-#else
-#define QUARN_ROW_CONVERTER
-#endif
-
-QUARN_ROW_CONVERTER void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
-    uint8_t* d = dest + int64_t(row) * width * 2;
-    for (int32_t i = 0; i < width; ++i) {
-        const uint32_t b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
-        const uint32_t v = ((g >> 3) << 5) | (b >> 3) | ((r >> 3) << 10);
-        d[2 * i] = uint8_t(v);
-        d[2 * i + 1] = uint8_t(v >> 8);
-    }
-}
-
-QUARN_ROW_CONVERTER void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
-    uint8_t* d = dest + int64_t(row) * width * 2;
-    for (int32_t i = 0; i < width; ++i) {
-        const uint32_t b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
-        const uint32_t v = ((g >> 2) << 5) | (b >> 3) | ((r >> 3) << 11);
-        d[2 * i] = uint8_t(v);
-        d[2 * i + 1] = uint8_t(v >> 8);
-    }
-}
-
-void RowBgrTo24(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
-    std::memcpy(dest + int64_t(row) * width * 3, src, static_cast<size_t>(width) * 3);
-}
-
-QUARN_ROW_CONVERTER void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
-    uint8_t* d = dest + int64_t(row) * width * 4;
-    for (int32_t i = 0; i < width; ++i) {
-        d[4 * i] = src[3 * i];
-        d[4 * i + 1] = src[3 * i + 1];
-        d[4 * i + 2] = src[3 * i + 2];
-        d[4 * i + 3] = 0;
-    }
-}
-
-void Row565ToBgr(int32_t width, int32_t row, const uint8_t* src, uint8_t* dest) {
-    const uint8_t* s = src + int64_t(row) * width * 2;
-    for (int32_t i = 0; i < width; ++i, s += 2, dest += 3) {
-        const uint32_t p = PixelFormat::Load(s, 2);
-        dest[0] = uint8_t(p << 3);
-        dest[1] = uint8_t((p >> 3) & 0xFC);
-        dest[2] = uint8_t((p >> 8) & 0xF8);
-    }
-}
-
-void RowToBgr(const PixelFormat& format, int32_t width, int32_t row, const uint8_t* src, uint8_t* dest) {
-    if (format.BitsPerPixel == 16) return Row565ToBgr(width, row, src, dest);
-    const int bpp = format.BytesPerPixel;
-    const uint8_t* s = src + int64_t(row) * width * bpp;
-    for (int32_t i = 0; i < width; ++i, s += bpp, dest += 3) format.ToRgb(format.Load(s), dest[2], dest[1], dest[0]);
-}
-
-void ConvertPicture(const SurfaceView& picture, uint8_t* pixels, int32_t bitsPerPixel) {
-    using RowConverter = void (*)(int32_t, int32_t, uint8_t*, const uint8_t*);
-    RowConverter convert = nullptr;
-    switch (bitsPerPixel) {
-        case 15: convert = RowBgrTo555; break;
-        case 16: convert = RowBgrTo565; break;
-        case 24: convert = RowBgrTo24; break;
-        case 32: convert = RowBgrTo32; break;
-        default: return;
-    }
-    for (int32_t row = 0; row < picture.Height; ++row) convert(picture.Width, row, pixels, picture.Row(row));
-}
-
-void CopyDwords(size_t byteCount, void* dest, const void* src) { std::memcpy(dest, src, byteCount & ~size_t(3)); }
 
 }  // namespace quarn

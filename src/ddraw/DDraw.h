@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "ddraw/DrawTarget.h"
-#include "ddraw/VTObject.h"
+#include "platform/VTObject.h"
+#include "graphics/OffscreenSurface.h"
+#include "graphics/PixelFormat.h"
+#include "graphics/Rect.h"
+#include "graphics/RowConverters.h"
+#include "graphics/Stretch.h"
 #include "platform/Log.h"
-#include "platform/PixelFormat.h"
 
 namespace quarn {
 
@@ -21,22 +25,6 @@ class Window;
 enum FontStyleFlags : uint32_t {
     FontStyleBold = 1,
     FontStyleItalic = 2,
-};
-
-// A rectangle by its edges; Right and Bottom are exclusive.
-struct TRect {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
-    int32_t Width() const { return Right - Left; }
-    int32_t Height() const { return Bottom - Top; }
-};
-
-// An off-screen surface in system memory, in the display's format (video frames land here).
-struct TVTOffscreenSurface {
-    std::vector<uint8_t> Pixels;
-    SurfaceView Desc;
 };
 
 class TVTDDraw : public TVTObject {
@@ -136,37 +124,6 @@ std::string DisplaySizeProblem(int32_t width, int32_t height);
 // Ends the process after a display failure the system cannot go on from: the step's prefix and
 // the platform's text in a message box with an empty caption, then ProcessExit with code 1.
 [[noreturn]] void DisplayFatal(const std::string& prefix, const std::string& platformText);
-
-// StretchSurface into any target of the display's format (the video player draws into the work
-// buffer it is given): 15 and 16 bits only, nothing read outside the surface or written outside
-// the target.
-void StretchSurfaceInto(const SurfaceView& target, const SurfaceView& surface, const TRect& srcRect,
-                        const TRect& dstRect);
-
-enum class StretchKey : uint8_t { Opaque, Keyed };
-
-// Draws a packed block scaled by 16.16 stepping into target; columns and rows outside target are
-// stepped over (the source position still advances). Keyed leaves the target's pixel wherever the
-// source pixel is 0. Shared by StretchImage, StretchSurface and the scaled sprites.
-void StretchClipped(const SurfaceView& target, const uint8_t* pixels, int32_t srcPitch, int32_t x, int32_t y,
-                    int32_t srcWidth, int32_t srcHeight, int32_t dstWidth, int32_t dstHeight,
-                    StretchKey key = StretchKey::Opaque);
-
-// 5-6-5 pixels to 5-5-5 in place (byteCount / 2 pixels).
-void Convert565To555(uint8_t* pixels, size_t byteCount);
-// One row of 3-byte blue-green-red pixels into row `row` of a packed destination `width` wide.
-void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src);
-void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src);
-void RowBgrTo24(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src);
-void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src);
-// Row `row` of a packed 5-6-5 block `width` wide into 3-byte blue-green-red pixels.
-void Row565ToBgr(int32_t width, int32_t row, const uint8_t* src, uint8_t* dest);
-// The same for any of the four formats (5- and 6-bit channels widened with zero low bits).
-void RowToBgr(const PixelFormat& format, int32_t width, int32_t row, const uint8_t* src, uint8_t* dest);
-// Converts a picture for a given bits-per-pixel (15, 16, 24 or 32).
-void ConvertPicture(const SurfaceView& picture, uint8_t* pixels, int32_t bitsPerPixel);
-// Copies byteCount rounded down to a multiple of 4 bytes.
-void CopyDwords(size_t byteCount, void* dest, const void* src);
 
 // The restores of an erase pass, gathered while the batch is open and done when it closes: the
 // union of the rectangles, each pixel once. Erased rectangles overlap (a text on its pane, a

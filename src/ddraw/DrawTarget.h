@@ -1,7 +1,7 @@
 #pragma once
 // The one program-wide drawing target: every 2D pixel loop writes where it points. Code that
 // draws elsewhere saves it, selects its own target and restores it (DrawTargetScope).
-#include "platform/PixelFormat.h"
+#include "graphics/PixelFormat.h"
 
 namespace quarn {
 

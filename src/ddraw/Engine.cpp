@@ -8,15 +8,15 @@
 #include "ddraw/Font.h"
 #include "ddraw/Map.h"
 #include "ddraw/Sprite.h"
-#include "media/AnimPlay.h"
-#include "media/Picture.h"
+#include "media/players/AnimPlay.h"
+#include "media/picture/Picture.h"
 #include "sound/DirectSound.h"
 #include "sound/SoundSystem.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/SystemFont.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 #include "platform/Window.h"
 
 
@@ -103,7 +103,7 @@ void TVTEngine::BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel) 
 
 std::unique_ptr<TVTAnimPlay> TVTEngine::MakeVideoPlayer() {
     TMixer* mixer = SoundAvailable && soundSystem_ ? &soundSystem_->Mixer() : nullptr;
-    return std::make_unique<TVTAnimPlay>(*Draw, mixer, [this] { return Time; });
+    return std::make_unique<TVTAnimPlay>(Draw->WorkDesc, mixer, [this] { return Time; });
 }
 
 std::unique_ptr<TVTMP3> TVTEngine::CreateMusic(const std::string& fileName, bool loop) {

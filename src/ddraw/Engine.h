@@ -11,10 +11,10 @@
 #include "ddraw/DDraw.h"
 #include "ddraw/EngineState.h"
 #include "ddraw/PressLatch.h"
-#include "ddraw/VTObject.h"
-#include "media/Music.h"
+#include "platform/VTObject.h"
+#include "media/players/Music.h"
 #include "platform/Events.h"
-#include "platform/RunControl.h"
+#include "run/RunControl.h"
 
 namespace quarn {
 

@@ -8,7 +8,7 @@
 
 #include "ddraw/Sprite.h"
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 #ifndef QUARN_DATA_DIR
 #define QUARN_DATA_DIR "/usr/local/share/quarn"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ddraw/VTObject.h"
+#include "platform/VTObject.h"
 
 namespace quarn {
 

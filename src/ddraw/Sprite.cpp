@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ddraw/Blend.h"
-#include "media/PackageFile.h"
-#include "media/Picture.h"
-#include "media/Resource.h"
+#include "graphics/blend/Blend.h"
+#include "platform/ReadOnlyFile.h"
+#include "media/picture/Picture.h"
+#include "media/package/Resource.h"
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ddraw/Blend.h"
+#include "graphics/blend/Blend.h"
 #include "ddraw/DDraw.h"
-#include "ddraw/VTObject.h"
+#include "platform/VTObject.h"
 
 namespace quarn {
 

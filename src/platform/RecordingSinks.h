@@ -10,7 +10,7 @@
 //     engine then ends play as it does when a recorded file cannot be written.
 #include <cstdint>
 
-#include "platform/PixelFormat.h"
+#include "graphics/PixelFormat.h"
 
 namespace quarn {
 

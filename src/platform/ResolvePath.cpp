@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn {
 namespace {

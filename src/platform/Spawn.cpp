@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/AlphaPicture.h"
-#include "platform/PixelFormat.h"
+#include "graphics/PixelFormat.h"
 
 namespace quarn {
 

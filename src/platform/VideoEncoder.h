@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/PixelFormat.h"
+#include "graphics/PixelFormat.h"
 
 namespace quarn {
 

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "platform/Events.h"
-#include "platform/PixelFormat.h"
+#include "graphics/PixelFormat.h"
 #include "platform/RenderDevice.h"
 
 namespace quarn {

@@ -4,15 +4,15 @@
 #include <initializer_list>
 #include <string>
 
-#include "script/Anim.h"
-#include "script/Button.h"
-#include "script/Image.h"
+#include "script/controls/Anim.h"
+#include "script/controls/Button.h"
+#include "script/controls/Image.h"
 #include "script/Keywords.h"
-#include "script/Object3D.h"
+#include "script/controls/Object3D.h"
 #include "script/Params.h"
 #include "script/Quarn.h"
-#include "script/Sound.h"
-#include "script/Text.h"
+#include "script/controls/Sound.h"
+#include "script/controls/Text.h"
 #include "soft3d/Scene.h"
 
 namespace quarn {

@@ -40,7 +40,7 @@ public:
     // The 2D engine that the controls draw with; null for an engine without one.
     virtual TVTEngine* As2D() const { return nullptr; }
     // The accelerated engine that the images draw with; null for an engine without one.
-    virtual TZRengine* As3D() const { return nullptr; }
+    virtual TZRengine* AsAccelerated() const { return nullptr; }
     // The engine clock in milliseconds; every wait and effect measures time with it.
     virtual uint32_t Time() const = 0;
 

@@ -6,7 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
 #include "platform/Spawn.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 #include "script/Keywords.h"
 #include "script/Params.h"
 #include "script/Quarn.h"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "media/PackageFile.h"
-#include "media/Resource.h"
+#include "platform/ReadOnlyFile.h"
+#include "media/package/Resource.h"
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 #include "script/ControlSpecs.h"
 #include "script/Keywords.h"
 #include "script/LoadListener.h"

@@ -1,7 +1,7 @@
 #include "script/Messages.h"
 
 #include "platform/Dialogs.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn {
 

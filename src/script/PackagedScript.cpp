@@ -1,7 +1,7 @@
 #include "script/PackagedScript.h"
 
-#include "media/Resource.h"
-#include "platform/Text.h"
+#include "media/package/Resource.h"
+#include "platform/Cp1250.h"
 #include "script/Loader.h"
 #include "script/Messages.h"
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 #include "script/Keywords.h"
 
 namespace quarn {

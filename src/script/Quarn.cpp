@@ -1,7 +1,7 @@
 #include "script/Quarn.h"
 
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 #include "script/Loader.h"
 #include "script/PackagedScript.h"
 #include "script/Params.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/Controls.h"
+#include "script/controls/Controls.h"
 #include "script/EngineLink.h"
 #include "script/Interpreter.h"
 #include "script/Messages.h"

@@ -1,6 +1,6 @@
 #include "script/Trace.h"
 
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn {
 

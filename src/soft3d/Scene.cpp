@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "media/PackageFile.h"
-#include "media/Resource.h"
+#include "platform/ReadOnlyFile.h"
+#include "media/package/Resource.h"
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 #include "soft3d/Rounding.h"
 #include "soft3d/Trig.h"
 

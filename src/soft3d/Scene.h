@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ddraw/DDraw.h"
-#include "platform/PixelFormat.h"
+#include "graphics/Rect.h"
+#include "graphics/PixelFormat.h"
 #include "soft3d/Mesh.h"
 #include "soft3d/PolyFiller.h"
 #include "soft3d/Texture.h"

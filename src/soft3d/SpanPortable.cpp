@@ -1,5 +1,5 @@
 // The portable span loops and the choice of kernels.
-#include "platform/CpuFeatures.h"
+#include "graphics/blend/CpuFeatures.h"
 #include "soft3d/Span.h"
 
 namespace quarn::soft3d {

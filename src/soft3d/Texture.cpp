@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ddraw/DDraw.h"
-#include "media/Picture.h"
-#include "media/Resource.h"
+#include "graphics/RowConverters.h"
+#include "media/picture/Picture.h"
+#include "media/package/Resource.h"
 #include "platform/ResolvePath.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn::soft3d {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "d3d/D3D.h"
 #include "d3d/DeviceFixture.h"
-#include "platform/CommandLine.h"
+#include "run/CommandLine.h"
 #include "platform/Dialogs.h"
 
 namespace quarn {

@@ -10,7 +10,7 @@
 
 #include "d3d/DeviceFixture.h"
 #include "d3d/Engine.h"
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "platform/Window.h"
 #include "support/Pictures.h"
 #include "support/TempDir.h"

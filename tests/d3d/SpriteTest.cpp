@@ -6,7 +6,7 @@
 
 #include "d3d/DeviceFixture.h"
 #include "d3d/Sprite.h"
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "support/Pictures.h"
 #include "support/Process.h"
 #include "support/TempDir.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "media/Music.h"
-#include "media/Picture.h"
-#include "media/Resource.h"
+#include "media/players/Music.h"
+#include "media/picture/Picture.h"
+#include "media/package/Resource.h"
 #include "platform/FileErrors.h"
 #include "platform/ProcessExit.h"
 #include "script/Messages.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/InputScript.h"
+#include "run/InputScript.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quarn::fuzz::KeepReportChannel();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "media/PictureLimits.h"
+#include "media/picture/PictureLimits.h"
 #include "platform/MediaDecoder.h"
 
 namespace quarn::fuzz {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/PixelFormat.h"
+#include "graphics/PixelFormat.h"
 #include "soft3d/Scene.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -11,8 +11,8 @@
 #include "ddraw/DrawTarget.h"
 #include "ddraw/Font.h"
 #include "ddraw/Sprite.h"
-#include "media/PackageScanner.h"
-#include "media/Resource.h"
+#include "media/package/PackageScanner.h"
+#include "media/package/Resource.h"
 #include "platform/Dialogs.h"
 
 namespace quarn::fuzz {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "media/Picture.h"
-#include "media/PictureLimits.h"
+#include "media/picture/Picture.h"
+#include "media/picture/PictureLimits.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quarn::fuzz::KeepReportChannel();

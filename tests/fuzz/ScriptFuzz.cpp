@@ -8,10 +8,11 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/CommandLine.h"
+#include "run/CommandLine.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
-#include "script/Engine2D.h"
+#include "script/engines/Engine2D.h"
+#include "script/engines/PlayEngineFactory.h"
 #include "script/Quarn.h"
 
 namespace quarn::fuzz {
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source.FileName = file.Path();
     QuietMessages messages;
     Run([&] {
-        EngineFactory2D engines{EngineRunOptions{}};
+        PlayEngineFactory engines{EngineRunOptions{}};
         TQuarn quarn(messages, engines);
         quarn.Run(source, true);
     });

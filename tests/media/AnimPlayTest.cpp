@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ddraw/DDraw.h"
-#include "media/AnimPlay.h"
+#include "media/players/AnimPlay.h"
 #include "media/PlayerFixtures.h"
 #include "platform/Dialogs.h"
 #include "platform/LittleEndian.h"
@@ -73,7 +73,7 @@ protected:
             for (int x = 0; x < kLayerWidth; ++x) draw_->WorkDesc.Set(x, y, kBackground);
     }
     std::unique_ptr<TVTAnimPlay> Player(bool withSound = false) {
-        return std::make_unique<TVTAnimPlay>(*draw_, withSound ? &sound_->Mixer() : nullptr, [this] { return time_; },
+        return std::make_unique<TVTAnimPlay>(draw_->WorkDesc, withSound ? &sound_->Mixer() : nullptr, [this] { return time_; },
                                              reports_);
     }
     // The next recorded frame: the engine clock's step, then the sound's (when there is sound).

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "support/Files.h"
 
 namespace quarn::test {

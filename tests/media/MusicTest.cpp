@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "ddraw/DDraw.h"
-#include "media/Music.h"
+#include "media/players/Music.h"
 #include "media/PlayerFixtures.h"
 #include "platform/Dialogs.h"
 #include "sound/SoundSystem.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "media/MediaTestSupport.h"
-#include "media/Resource.h"
+#include "media/package/Resource.h"
 #include "platform/Spawn.h"
 #include "support/Process.h"
 #include "support/TempDir.h"

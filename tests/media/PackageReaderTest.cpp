@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "media/MediaTestSupport.h"
-#include "media/Resource.h"
+#include "media/package/Resource.h"
 #include "support/TempDir.h"
 
 namespace quarn::test {

@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "media/MediaTestSupport.h"
-#include "media/Picture.h"
-#include "media/PictureLimits.h"
-#include "media/Resource.h"
+#include "media/picture/Picture.h"
+#include "media/picture/PictureLimits.h"
+#include "media/package/Resource.h"
 #include "platform/Spawn.h"
 #include "support/Process.h"
 #include "support/TempDir.h"

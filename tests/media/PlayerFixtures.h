@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "media/MediaMessages.h"
+#include "media/players/MediaMessages.h"
 #include "support/Files.h"
 
 namespace quarn::test {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "media/MediaTestSupport.h"
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 

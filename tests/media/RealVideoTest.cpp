@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "ddraw/DDraw.h"
-#include "media/AnimPlay.h"
+#include "media/players/AnimPlay.h"
 #include "media/PlayerFixtures.h"
 #include "platform/Dialogs.h"
 #include "support/Process.h"
@@ -55,7 +55,7 @@ protected:
 RunResult RealVideoTest::fetch_;
 
 TEST_F(RealVideoTest, ARawStreamLastsItsFramesNotItsStatedLength) {
-    TVTAnimPlay player(draw_, nullptr, [this] { return time_; }, reports_);
+    TVTAnimPlay player(draw_.WorkDesc, nullptr, [this] { return time_; }, reports_);
     player.Load(kPress, 0, 0, false, false, 0, 0, 0, false);
     ASSERT_TRUE(player.Opened()) << (reports_.Lines.empty() ? "" : reports_.Lines[0]);
     EXPECT_EQ(player.VideoWidth, 80);
@@ -65,7 +65,7 @@ TEST_F(RealVideoTest, ARawStreamLastsItsFramesNotItsStatedLength) {
 }
 
 TEST_F(RealVideoTest, ALoopShowsTheSamePicturesAgain) {
-    TVTAnimPlay player(draw_, nullptr, [this] { return time_; }, reports_);
+    TVTAnimPlay player(draw_.WorkDesc, nullptr, [this] { return time_; }, reports_);
     player.Load(kPress, 0, 0, false, true, 0, 0, 0, false);
     std::vector<Bytes> frames;
     EXPECT_EQ(Play(player, 1200, &frames), 0);

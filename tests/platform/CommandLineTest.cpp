@@ -1,4 +1,4 @@
-#include "platform/CommandLine.h"
+#include "run/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The export's progress line: its text, and how often it is drawn.
-#include "platform/ExportProgress.h"
+#include "run/ExportProgress.h"
 
 #include <gtest/gtest.h>
 

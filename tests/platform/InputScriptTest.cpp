@@ -1,4 +1,4 @@
-#include "platform/InputScript.h"
+#include "run/InputScript.h"
 
 #include <gtest/gtest.h>
 

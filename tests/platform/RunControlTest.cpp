@@ -1,6 +1,6 @@
 // Where a run ends: --frames, the end of the replay with its tail, the time cap; and what a frame
 // sink is told about each frame.
-#include "platform/RunControl.h"
+#include "run/RunControl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The software device's pixels against a plain per-pixel reference written from its stated
 // arithmetic: blending floor(s * a / 255) + floor(d * (255 - a) / 255) per channel with
 // a = floor(texel alpha * Alpha / 255), nearest scaling sampled at pixel centres, clipping.
-#include "platform/SoftwareRenderDevice.h"
+#include "platform/headless/SoftwareRenderDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindow.h"
 #include "platform/RenderDraw.h"
 
 namespace quarn {

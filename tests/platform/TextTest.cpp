@@ -1,4 +1,4 @@
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 #include <gtest/gtest.h>
 

@@ -11,15 +11,16 @@
 #include "ddraw/DrawTarget.h"
 #include "ddraw/EngineState.h"
 #include "ddraw/Font.h"
-#include "media/Resource.h"
+#include "media/package/Resource.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
-#include "script/Button.h"
-#include "script/Engine2D.h"
-#include "script/Image.h"
+#include "script/controls/Button.h"
+#include "script/engines/Engine2D.h"
+#include "script/engines/PlayEngineFactory.h"
+#include "script/controls/Image.h"
 #include "script/Loader.h"
 #include "script/ScriptFixture.h"
-#include "script/Text.h"
+#include "script/controls/Text.h"
 #include "support/Pictures.h"
 
 namespace quarn::test {
@@ -80,7 +81,7 @@ public:
 
     TempDir dir_;  // the current folder while the test runs
     RecordingMessages messages_;
-    EngineFactory2D engines_{EngineRunOptions{}};
+    PlayEngineFactory engines_{EngineRunOptions{}};
     TQuarn quarn_{messages_, engines_};
 };
 

@@ -6,7 +6,8 @@
 #include "ddraw/Font.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
-#include "script/Engine2D.h"
+#include "script/engines/Engine2D.h"
+#include "script/engines/PlayEngineFactory.h"
 #include "script/Loader.h"
 #include "script/ScriptFixture.h"
 
@@ -28,7 +29,7 @@ protected:
 
     TempDir dir_;  // the current folder while the test runs
     RecordingMessages messages_;
-    EngineFactory2D engines_{EngineRunOptions{}};
+    PlayEngineFactory engines_{EngineRunOptions{}};
     TQuarn quarn_{messages_, engines_};
 };
 
@@ -47,7 +48,7 @@ TEST_F(Engine2DTest, EngineLineOrDefaultEngine) {
     };
     for (const auto& c : cases) {
         RecordingMessages messages;
-        EngineFactory2D engines{EngineRunOptions{}};
+        PlayEngineFactory engines{EngineRunOptions{}};
         TQuarn quarn{messages, engines};
         dir_.Write("e.qrn", c.script);
         quarn.Run({"e.qrn", {}, {}});

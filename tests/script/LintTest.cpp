@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pack/PackageWriter.h"
-#include "script/Linter.h"
+#include "script/lint/Linter.h"
 #include "soft3d/Mesh.h"
 #include "support/Files.h"
 #include "support/Pictures.h"

@@ -11,9 +11,10 @@
 #include "ddraw/EngineState.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
-#include "script/Engine2D.h"
+#include "script/engines/Engine2D.h"
+#include "script/engines/PlayEngineFactory.h"
 #include "script/Loader.h"
-#include "script/Object3D.h"
+#include "script/controls/Object3D.h"
 #include "script/Params.h"
 #include "script/ScriptFixture.h"
 #include "soft3d/MeshShapes.h"
@@ -67,7 +68,7 @@ public:
 
     TempDir dir_;
     RecordingMessages messages_;
-    EngineFactory2D engines_{EngineRunOptions{}};
+    PlayEngineFactory engines_{EngineRunOptions{}};
     TQuarn quarn_{messages_, engines_};
 };
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "media/Music.h"
+#include "media/players/Music.h"
 #include "script/EngineLink.h"
 #include "script/Messages.h"
 #include "script/Quarn.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "support/Rgb.h"
 
 namespace quarn::test {

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "ddraw/Font.h"
-#include "media/Picture.h"
-#include "media/Resource.h"
+#include "media/picture/Picture.h"
+#include "media/package/Resource.h"
 #include "pack/PackageWriter.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn::fontgen {
 namespace {

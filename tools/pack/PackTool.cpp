@@ -7,10 +7,10 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "media/PackageFile.h"
-#include "media/PackageScanner.h"
+#include "platform/ReadOnlyFile.h"
+#include "media/package/PackageScanner.h"
 #include "pack/PackageWriter.h"
-#include "platform/Text.h"
+#include "platform/Cp1250.h"
 
 namespace quarn {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "media/PackageScanner.h"
+#include "media/package/PackageScanner.h"
 
 namespace quarn {
 namespace {

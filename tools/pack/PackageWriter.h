@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "media/Resource.h"
+#include "media/package/Resource.h"
 
 namespace quarn {
 

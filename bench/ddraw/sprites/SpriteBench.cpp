@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ddraw/Blend.h"
+#include "graphics/blend/Blend.h"
 #include "ddraw/DDraw.h"
 #include "ddraw/DrawTarget.h"
 #include "ddraw/Sprite.h"

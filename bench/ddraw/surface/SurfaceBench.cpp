@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ddraw/DDraw.h"
-#include "platform/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindow.h"
 
 namespace quarn {
 namespace {

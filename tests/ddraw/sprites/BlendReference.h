@@ -2,7 +2,7 @@
 // The blend formula written out per pixel, independent of the code under test.
 #include <cstdint>
 
-#include "ddraw/Blend.h"
+#include "graphics/blend/Blend.h"
 
 namespace quarn::test {
 

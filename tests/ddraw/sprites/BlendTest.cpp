@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BlendReference.h"
-#include "ddraw/Blend.h"
+#include "graphics/blend/Blend.h"
 
 namespace quarn::blend {
 namespace {

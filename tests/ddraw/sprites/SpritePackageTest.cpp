@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "SpriteFixture.h"
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 
 namespace quarn::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "BlendReference.h"
 #include "SpriteFixture.h"
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 
 namespace quarn::test {
 namespace {

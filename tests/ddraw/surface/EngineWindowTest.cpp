@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ddraw/Engine.h"
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
 #include "support/Pictures.h"

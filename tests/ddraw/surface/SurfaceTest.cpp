@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ddraw/DDraw.h"
-#include "platform/CpuFeatures.h"
+#include "graphics/blend/CpuFeatures.h"
 #include "platform/Dialogs.h"
-#include "platform/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindow.h"
 #include "support/ShownFatal.h"
 #include "support/TempDir.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/Player.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "pack/PackageWriter.h"
 #include "support/Files.h"
 #include "support/Pictures.h"

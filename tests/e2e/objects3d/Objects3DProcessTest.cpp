@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "media/Picture.h"
+#include "media/picture/Picture.h"
 #include "soft3d/MeshShapes.h"
 #include "soft3d/SceneReference.h"
 #include "support/Files.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "media/Resource.h"
+#include "media/package/Resource.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/Player.h"

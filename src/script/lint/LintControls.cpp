@@ -1,0 +1,105 @@
+// The linter's checks of controls: commands that cannot act on the control they name, controls
+// that nothing ever shows, and waits that never end.
+#include "platform/Cp1250.h"
+#include "script/Keywords.h"
+#include "script/lint/LintModel.h"
+
+namespace quarn {
+namespace {
+
+// The kind of control a command acts on; None for the commands that take any kind (WAITFOR,
+// WAITFORPOS, ZOOM3D, FREE).
+TZQKind KindActedOn(int code) {
+    switch (code) {
+        case kSetImagePos: case kSetImageAnim: case kShowImage: case kImageAlpha: case kMoveImage:
+        case kMoveImageAlpha: case kResizeImage: case kMoveResizeImage:
+            return TZQKind::Image;
+        case kMoveButton: case kButtonAlpha: case kSetButton:
+            return TZQKind::Button;
+        case kShowText: case kMoveText:
+            return TZQKind::Text;
+        case kPlayAnim: case kMoveAnim: case kStopAnim:
+            return TZQKind::Animation;
+        case kPlaySound: case kShowMusicPos: case kStopSound:
+            return TZQKind::Sound;
+        case kShow3DObj: case kMove3DObj: case kRot3DObjAlfa: case kRot3DObjBeta: case kRot3DObjGamma:
+            return TZQKind::Object3D;
+        default:
+            return TZQKind::None;
+    }
+}
+
+const char* KindName(TZQKind kind) {
+    switch (kind) {
+        case TZQKind::Image: return "an image";
+        case TZQKind::Button: return "a button";
+        case TZQKind::Text: return "a text";
+        case TZQKind::Animation: return "an animation";
+        case TZQKind::Sound: return "a sound";
+        case TZQKind::Object3D: return "a 3D object";
+        default: return "nothing";
+    }
+}
+
+// Whether a command shows its control (of the kind it acts on).
+bool Shows(const LintCommand& c) {
+    switch (c.Code) {
+        case kSetImagePos: return RunFlagAt(c.Params, 2);
+        case kShowImage: return RunFlagAt(c.Params, 0);
+        case kSetButton: return RunFlagAt(c.Params, 1);
+        case kButtonAlpha: return true;  // the fade makes the button visible
+        case kShow3DObj: return RunFlagAt(c.Params, 5);
+        case kPlayAnim: return true;  // a video is drawn only while it plays
+        default: return false;
+    }
+}
+
+// Whether the control is shown from its creation on; nullopt for a kind that is never drawn.
+std::optional<bool> VisibleAtCreation(const ControlSpec& spec) {
+    if (const auto* s = std::get_if<ImageSpec>(&spec)) return s->Visible;
+    if (const auto* s = std::get_if<ButtonSpec>(&spec)) return s->Visible;
+    if (const auto* s = std::get_if<Object3DSpec>(&spec)) return s->Visible;
+    if (std::holds_alternative<AnimSpec>(spec)) return false;
+    return std::nullopt;  // texts start visible; sounds and backgrounds are not controls one shows
+}
+
+// The looped sound or animation a control plays, for WAITFOR.
+const char* LoopedMedia(const ControlSpec& spec) {
+    if (const auto* s = std::get_if<SoundSpec>(&spec); s && s->Looped) return "sound";
+    if (const auto* s = std::get_if<AnimSpec>(&spec); s && s->Looped) return "animation";
+    return nullptr;
+}
+
+}  // namespace
+
+void CheckControls(const LintModel& model, LintReport& report) {
+    for (const LintPart& part : model.Parts) {
+        std::vector<bool> shown(part.Controls.size(), false);
+        for (const LintSection& s : part.Sections) {
+            for (const LintCommand& c : s.Commands) {
+                if (c.Control < 0) continue;
+                const LintControl& control = part.Controls[size_t(c.Control)];
+                if (control.Refused) continue;
+                const std::string name = Cp1250ToUtf8(control.Name);
+                const TZQKind wanted = KindActedOn(c.Code);
+                if (wanted != TZQKind::None && wanted != control.Kind) {
+                    report.Warning(c.Place, c.Keyword + " acts on " + KindName(wanted) + ", but " + name + " is " +
+                                                KindName(control.Kind));
+                    continue;
+                }
+                if (Shows(c)) shown[size_t(c.Control)] = true;
+                if (c.Code == kWaitFor)
+                    if (const char* media = LoopedMedia(control.Spec))
+                        report.Warning(c.Place, std::string("WAITFOR on a looped ") + media + " never ends: " + name);
+            }
+        }
+        for (size_t i = 0; i < part.Controls.size(); ++i) {
+            const LintControl& control = part.Controls[i];
+            const std::optional<bool> visible = VisibleAtCreation(control.Spec);
+            if (control.Refused || !visible || *visible || shown[i]) continue;
+            report.Warning(control.Place, "control never shown: " + Cp1250ToUtf8(control.Name));
+        }
+    }
+}
+
+}  // namespace quarn
