@@ -145,7 +145,7 @@ void BM_Refill(benchmark::State& state) {
     auto player = device.CreateAudioFileStream(file.path);
     player->SetLooped(true);
     player->Play();
-    const uint32_t step = TSoundSystem::FramesPerStep(100, 3);
+    const uint32_t step = SampleFramesPerStep(100, 3);
     for (auto _ : state) {
         state.PauseTiming();
         system.Advance(step);

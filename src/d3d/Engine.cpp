@@ -3,30 +3,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "media/picture/Picture.h"
 #include "platform/Clock.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/Cp1250.h"
 #include "platform/Window.h"
-#include "sound/SoundSystem.h"
+#include "run/InFrameScope.h"
 
 namespace quarn {
-namespace {
-
-// Sets the engine's InFrame flag for the render callback and clears it however the callback ends.
-class InFrameScope {
-public:
-    explicit InFrameScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~InFrameScope() { flag_ = false; }
-    InFrameScope(const InFrameScope&) = delete;
-    InFrameScope& operator=(const InFrameScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
-
 TZRengine::TZRengine(Window* parentWnd, int32_t width, int32_t height, bool color32, std::string caption,
                      FrameHandler onUpdate, FrameHandler onRender, bool fullScreen, bool hardwareVertexProcessing,
                      bool depthBuffer, EngineRunOptions options, TSoundSystem* sound, TZRD3D::DeviceOpener openDevice)
@@ -35,8 +18,8 @@ TZRengine::TZRengine(Window* parentWnd, int32_t width, int32_t height, bool colo
       OnUpdate(std::move(onUpdate)),
       OnRender(std::move(onRender)),
       LastTime(TickMs()),
-      run_(std::move(options), RecordingStep::Accelerated()),
-      soundSystem_(sound) {
+      Audio(sound),
+      run_(std::move(options), RecordingStep::Accelerated()) {
     // A size no device can draw is refused before a window of that size is asked for.
     std::string problem = TZRD3D::SizeProblem(width, height);
     if (problem.empty() && (parentWnd == nullptr || !Windowed)) {
@@ -69,11 +52,7 @@ void TZRengine::Run() {
     if (!Ok) return;
     while (!Terminated && !StopRequested) {
         MainThreadQueue::Instance().Drain();
-        if (soundSystem_ && !InRecordingTime()) {
-            // Real time: the headless device takes what is due; the musics' ends are routed.
-            soundSystem_->Pump(TickMs());
-            MusicPlayers.Dispatch();
-        }
+        if (!InRecordingTime()) Audio.Pump(TickMs());
         // Nothing is drawn while inactive.
         if (!run_.EventsBeforeFrame(*wnd_, Active, [this](const Event& e) { WindowProc(e); })) continue;
         const bool lost = DeviceLost;
@@ -97,7 +76,7 @@ void TZRengine::Frame() {
     if (DeviceLost) return HandleLostDevice();
     UpdateTiming();
     run_.CountFrame();
-    if (InRecordingTime()) StepSound();
+    if (InRecordingTime()) Audio.StepRecorded(run_.Step().SampleFrames);
     if (OnUpdate) OnUpdate(FrameStep);
     {
         InFrameScope inFrame(InFrame);
@@ -122,14 +101,6 @@ void TZRengine::UpdateTiming() {
     LastTime = now;
 }
 
-void TZRengine::StepSound() {
-    // A recorded frame's share of sound, mixed right after the clock's step and before the
-    // script's hooks; the musics' ends raised in it are routed in this frame.
-    if (!soundSystem_) return;
-    soundSystem_->AdvanceRecorded(run_.Step().SampleFrames);
-    MusicPlayers.Dispatch();
-}
-
 void TZRengine::HandleLostDevice() {
     if (!D3D->Device().Recover()) return;  // still lost: the next pass tries again
     std::string error;
@@ -140,8 +111,7 @@ void TZRengine::HandleLostDevice() {
 void TZRengine::SaveScreenshot() {
     // The frame as rendered, for the numbered file and the export alike.
     const bool toFile = IsRecording();
-    if (toFile) ++ScreenshotCount;
-    const std::string name = toFile ? RunControl::FrameFileName(Caption, ScreenshotCount) : "the export";
+    const std::string name = toFile ? RunControl::FrameFileName(Caption, ScreenshotCount + 1) : "the export";
     std::vector<uint32_t> pixels;
     std::string error;
     if (!D3D->Device().ReadFrame(pixels, error))
@@ -149,17 +119,8 @@ void TZRengine::SaveScreenshot() {
     const int width = D3D->Width, height = D3D->Height;
     if (pixels.size() != size_t(width) * height)
         throw std::runtime_error("[ZR Engine] The frame read back for " + name + " has the wrong size");
-    run_.RecordFrame({width, height, width * 4, reinterpret_cast<uint8_t*>(pixels.data()), PixelFormat::Xrgb8888()});
-    if (!toFile) return;
-    std::vector<uint8_t> rows(pixels.size() * 3);
-    uint8_t* out = rows.data();
-    for (const uint32_t p : pixels) {
-        *out++ = uint8_t(p);
-        *out++ = uint8_t(p >> 8);
-        *out++ = uint8_t(p >> 16);
-    }
-    if (!WriteBmp24(name, width, height, rows.data()))
-        throw std::runtime_error("[ZR Engine] The frame cannot be saved to " + name);
+    recorder_.Record(run_, {width, height, width * 4, reinterpret_cast<uint8_t*>(pixels.data()), PixelFormat::Xrgb8888()},
+                     Caption, toFile, ScreenshotCount);
 }
 
 void TZRengine::SetCursorVisible(bool value) {
@@ -170,10 +131,7 @@ void TZRengine::SetCursorVisible(bool value) {
 void TZRengine::SetRecording(bool value) { Recording = value; }
 
 std::unique_ptr<TVTMP3> TZRengine::CreateMusic(const std::string& fileName, bool loop) {
-    if (!soundSystem_) return nullptr;
-    auto player = std::make_unique<TVTMP3>(soundSystem_->Mixer(), MusicPlayers.NextIndex(), fileName, loop);
-    MusicPlayers.Add(*player);
-    return player;
+    return Audio.CreateMusic(fileName, loop);
 }
 
 void TZRengine::ShowLoadingFrame() {

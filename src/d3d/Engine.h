@@ -10,8 +10,9 @@
 
 #include "d3d/D3D.h"
 #include "d3d/ZRObject.h"
-#include "media/players/Music.h"
+#include "media/players/EngineAudio.h"
 #include "platform/Events.h"
+#include "run/FrameRecorder.h"
 #include "run/RunControl.h"
 
 namespace quarn {
@@ -78,16 +79,16 @@ public:
     bool StopRequested = false;
     // Frames are built only while true: false while minimised, or inactive in fullscreen.
     bool Active = true;
-    TMusicPlayers MusicPlayers;
+    // The sound output and the music list (MusicPlayers).
+    EngineAudio Audio;
 
 private:
     void UpdateTiming();
-    void StepSound();
     void HandleLostDevice();
     void SaveScreenshot();
 
     RunControl run_;
-    TSoundSystem* soundSystem_;
+    FrameRecorder recorder_{"[ZR Engine]"};
     std::unique_ptr<Window> ownWindow_;
     Window* wnd_ = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "ddraw/Map.h"
 #include "ddraw/Sprite.h"
 #include "media/players/AnimPlay.h"
-#include "media/picture/Picture.h"
 #include "sound/DirectSound.h"
 #include "sound/SoundSystem.h"
 #include "platform/Clock.h"
@@ -18,23 +17,10 @@
 #include "platform/SystemFont.h"
 #include "platform/Cp1250.h"
 #include "platform/Window.h"
-
+#include "run/InFrameScope.h"
 
 namespace quarn {
-
 namespace {
-
-// Clears the layer's InFrame flag however the frame's callbacks end.
-class InFrameScope {
-public:
-    explicit InFrameScope(TVTDDraw& draw) : draw_(draw) { draw_.InFrame = true; }
-    ~InFrameScope() { draw_.InFrame = false; }
-    InFrameScope(const InFrameScope&) = delete;
-    InFrameScope& operator=(const InFrameScope&) = delete;
-
-private:
-    TVTDDraw& draw_;
-};
 
 int32_t WrappingAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
@@ -46,10 +32,10 @@ TVTEngine::TVTEngine(Window* wnd, int32_t width, int32_t height, int32_t bitsPer
     : Caption(std::move(caption)),
       Windowed(!fullscreen),
       PageFlip(!Windowed && pageFlip),
+      Audio(sound),
       OnFrame(std::move(onFrame)),
       OnFrameScript(std::move(onFrameScript)),
-      run_(std::move(options), RecordingStep::Engine2D()),
-      soundSystem_(sound) {
+      run_(std::move(options), RecordingStep::Engine2D()) {
     Active = true;
     LastTick = TickMs();
     if (wnd != nullptr && Windowed)
@@ -65,6 +51,7 @@ TVTEngine::~TVTEngine() {
     Map.reset();
     Sprites.reset();
     Video.reset();
+    Audio.SetWaveDevice(nullptr);
     Sound.reset();
     Draw.reset();
     ownWindow_.reset();
@@ -93,37 +80,29 @@ void TVTEngine::BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel) 
     if (!Sprites->GetError(ErrorText)) return void(Ok = false);
     Map = std::make_unique<TVTMap>(Draw.get(), Sprites.get());
     if (!Map->GetError(ErrorText)) return void(Ok = false);
-    if (soundSystem_) {
-        Sound = std::make_unique<TDirectSound>(*soundSystem_);
+    if (TSoundSystem* system = Audio.System()) {
+        Sound = std::make_unique<TDirectSound>(*system);
         SoundAvailable = Sound->Initialized;
+        Audio.SetWaveDevice(Sound.get());
     }
     Video = MakeVideoPlayer();
     if (!Video->GetError(ErrorText)) Ok = false;
 }
 
 std::unique_ptr<TVTAnimPlay> TVTEngine::MakeVideoPlayer() {
-    TMixer* mixer = SoundAvailable && soundSystem_ ? &soundSystem_->Mixer() : nullptr;
+    TMixer* mixer = SoundAvailable && Audio.System() ? &Audio.System()->Mixer() : nullptr;
     return std::make_unique<TVTAnimPlay>(Draw->WorkDesc, mixer, [this] { return Time; });
 }
 
 std::unique_ptr<TVTMP3> TVTEngine::CreateMusic(const std::string& fileName, bool loop) {
-    if (!soundSystem_) return nullptr;
-    auto player = std::make_unique<TVTMP3>(soundSystem_->Mixer(), MusicPlayers.NextIndex(), fileName, loop);
-    MusicPlayers.Add(*player);
-    return player;
+    return Audio.CreateMusic(fileName, loop);
 }
 
 void TVTEngine::Run() {
     if (!Ok || !Draw) return;
     while (!Terminated && !StopRequested) {
         MainThreadQueue::Instance().Drain();
-        if (soundSystem_ && !InRecordingTime()) {
-            // Real time: the headless device takes what is due, and the players refill at their period.
-            const uint32_t now = TickMs();
-            soundSystem_->Pump(now);
-            if (Sound) Sound->ServeStreams(now);
-            MusicPlayers.Dispatch();
-        }
+        if (!InRecordingTime()) Audio.Pump(TickMs());
         // Nothing is drawn while inactive.
         if (!run_.EventsBeforeFrame(*wnd_, Active, [this](const Event& e) { WindowProc(e); })) continue;
         DoFrame();
@@ -150,9 +129,9 @@ void TVTEngine::DoFrame() {
     if (!Active || Draw->InFrame) return;
     UpdateTiming();
     run_.CountFrame();
-    if (InRecordingTime()) StepSound();
+    if (InRecordingTime()) Audio.StepRecorded(run_.Step().SampleFrames);
     {
-        InFrameScope inFrame(*Draw);
+        InFrameScope inFrame(Draw->InFrame);
         FrameMouse = presses_.FrameCopy(Mouse);
         DrawTarget = Draw->WorkDesc;
         if (OnFrame) OnFrame(FrameStep);
@@ -187,19 +166,9 @@ void TVTEngine::UpdateTiming() {
     }
 }
 
-void TVTEngine::StepSound() {
-    // A recorded frame's share of sound, mixed right after the clock's step and before the
-    // script's hook; then each wave player refills once and the musics' ends are routed, so a
-    // sound whose last sample was mixed now ends in this frame.
-    if (!soundSystem_) return;
-    soundSystem_->AdvanceRecorded(run_.Step().SampleFrames);
-    if (Sound) Sound->ServeStreamsNow();
-    MusicPlayers.Dispatch();
-}
-
 void TVTEngine::EndFrame() {
     DrawFps("FPS:" + std::to_string(Fps));
-    if (InRecordingTime()) RecordFrame();
+    if (InRecordingTime()) recorder_.Record(run_, Draw->WorkDesc, Caption, IsRecording(), ScreenshotCount);
     Draw->PresentWorkBuffer();
     if (PageFlip)
         Draw->Flip();
@@ -217,22 +186,6 @@ void TVTEngine::DrawFps(const std::string& text) {
     Font->DrawText(FpsX, FpsY, line);
 }
 
-void TVTEngine::RecordFrame() {
-    // Rows converted from the buffer's real format, so 5-5-5 and 32-bit frames keep their colours;
-    // the file and the export get the same pixels.
-    const SurfaceView& work = Draw->WorkDesc;
-    recordedRows_.resize(static_cast<size_t>(work.Width) * work.Height * 3);
-    for (int32_t row = 0; row < work.Height; ++row)
-        RowToBgr(work.Format, work.Width, 0, work.Row(row),
-                 recordedRows_.data() + static_cast<size_t>(row) * work.Width * 3);
-    if (IsRecording()) {
-        ++ScreenshotCount;
-        const std::string name = ScreenshotFileName(ScreenshotCount);
-        if (!WriteBmp24(name, work.Width, work.Height, recordedRows_.data()))
-            throw std::runtime_error("[VT Engine] The frame cannot be saved to " + name);
-    }
-    run_.RecordFrame({work.Width, work.Height, work.Width * 3, recordedRows_.data(), PixelFormat::Bgr24()});
-}
 
 void TVTEngine::SetCursorVisible(bool value) {
     CursorVisible = value;

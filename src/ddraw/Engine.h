@@ -11,9 +11,10 @@
 #include "ddraw/DDraw.h"
 #include "ddraw/EngineState.h"
 #include "ddraw/PressLatch.h"
-#include "platform/VTObject.h"
-#include "media/players/Music.h"
+#include "media/players/EngineAudio.h"
 #include "platform/Events.h"
+#include "platform/VTObject.h"
+#include "run/FrameRecorder.h"
 #include "run/RunControl.h"
 
 namespace quarn {
@@ -87,8 +88,8 @@ public:
     bool SoundAvailable = false;
     // The start-up video player.
     std::unique_ptr<TVTAnimPlay> Video;
-    // The players CreateMusic made, through which their end notifications are routed.
-    TMusicPlayers MusicPlayers;
+    // The sound output, the wave players' refills and the music list (MusicPlayers).
+    EngineAudio Audio;
 
     FrameHandler OnFrame;
     FrameHandler OnFrameScript;
@@ -112,16 +113,13 @@ private:
     void OpenOwnWindow(int32_t width, int32_t height, const std::string& iconFile);
     void BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel);
     void UpdateTiming();
-    void StepSound();
     void EndFrame();
     void DrawFps(const std::string& text);
-    void RecordFrame();
 
     RunControl run_;
-    std::vector<uint8_t> recordedRows_;  // the finished frame in 24-bit BGR, for the files and the export
+    FrameRecorder recorder_{"[VT Engine]"};
     // Presses that no frame has seen yet, shown in the next frame's copy of the mouse.
     PressLatch presses_;
-    TSoundSystem* soundSystem_;
     std::unique_ptr<Window> ownWindow_;
     Window* wnd_ = nullptr;
 };

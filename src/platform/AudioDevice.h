@@ -25,6 +25,11 @@ namespace quarn {
 class SampleSink;
 
 inline constexpr uint32_t kAudioRate = 44100;
+// Sample frames in one engine step of numerator / denominator milliseconds (1470 for 100/3 ms,
+// 1764 for 40 ms); exact when the step is a whole number of frames.
+constexpr uint32_t SampleFramesPerStep(uint32_t numeratorMs, uint32_t denominator = 1) {
+    return uint32_t(uint64_t(kAudioRate) * numeratorMs / (1000ull * denominator));
+}
 inline constexpr uint32_t kAudioChannels = 2;
 
 class AudioSource {

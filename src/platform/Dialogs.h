@@ -2,8 +2,6 @@
 // Message boxes and debugger output.
 #include <string>
 
-struct SDL_Window;
-
 namespace quarn {
 
 // Shows a modal message box with an OK button: SDL's box when dialogs are enabled and a display
@@ -11,11 +9,8 @@ namespace quarn {
 // "caption: text" (just "text" for an empty caption) on standard error. Texts are UTF-8.
 void MessageBox(const std::string& caption, const std::string& text);
 
-// Program-wide message box settings. Dialogs are off in --headless and with --no-dialogs.
+// Program-wide message box setting. Dialogs are off in --headless and with --no-dialogs.
 void SetDialogsEnabled(bool enabled);
-bool DialogsEnabled();
-// The window that boxes are parented to (set by the window itself while it exists).
-void SetDialogParent(SDL_Window* window);
 
 // Debugger output: a line on standard error, only when enabled (--debug).
 void DebugOutput(const std::string& text);

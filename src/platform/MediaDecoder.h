@@ -21,7 +21,6 @@ std::string MediaErrorText(int code);
 
 // FFmpeg's error codes that the players name.
 int MediaErrorStreamNotFound();   // AVERROR_STREAM_NOT_FOUND
-int MediaErrorDecoderNotFound();  // AVERROR_DECODER_NOT_FOUND
 
 inline constexpr int64_t kMediaTimeUnits = 10'000'000;  // 100-ns units per second
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "media/package/Resource.h"
+#include "platform/FileErrors.h"
 
 namespace quarn {
 namespace {

@@ -83,7 +83,6 @@ long AscentUnits(FT_Face face) {
 SystemFont::SystemFont(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SystemFont::~SystemFont() = default;
 
-const std::string& SystemFont::FilePath() const { return impl_->path; }
 
 std::unique_ptr<SystemFont> SystemFont::Open(const SystemFontSpec& spec, std::string& error) {
     auto impl = std::make_unique<Impl>();

@@ -37,7 +37,6 @@ public:
     // the glyphs' coverage as its alpha (0 between and around them). Empty text gives width 0.
     AlphaPicture RenderCoverage(const std::string& text, uint8_t r, uint8_t g, uint8_t b) const;
 
-    const std::string& FilePath() const;
 
 private:
     struct Impl;

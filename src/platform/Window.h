@@ -10,17 +10,17 @@
 //     it: windowed in a resizable window whose client area starts at exactly Scale times
 //     Width x Height, fullscreen scaled to fit the desktop; scaled pictures keep their aspect
 //     ratio, letterboxed.
-//  5. Alt+Enter and F11 switch a real window between window and fullscreen; Fullscreen() tells
-//     which it is now. The keys are the window's own: no event reports them.
 //  4. PushEvent queues an event that the next PollEvent returns before any system event (the
 //     --input replay and posted user events use it).
-//  5. OpenRenderDevice gives the accelerated engine's drawing device on this window, one at a time;
+//  5. Alt+Enter and F11 switch a real window between window and fullscreen; Fullscreen() tells
+//     which it is now. The keys are the window's own: no event reports them.
+//  6. OpenRenderDevice gives the accelerated engine's drawing device on this window, one at a time;
 //     the device and its textures must not outlive the window.
 #include <memory>
 #include <string>
 
-#include "platform/Events.h"
 #include "graphics/PixelFormat.h"
+#include "platform/Events.h"
 #include "platform/RenderDevice.h"
 
 namespace quarn {

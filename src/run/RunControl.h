@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/AudioDevice.h"
 #include "platform/Events.h"
-#include "run/InputScript.h"
 #include "platform/RecordingSinks.h"
+#include "run/InputScript.h"
 
 namespace quarn {
 
@@ -51,9 +52,9 @@ struct RecordingStep {
     uint32_t SampleFrames;   // 44.1 kHz sample frames the sound advances by per frame
 
     // 100/3 ms: recorded frames of the 2D engine form an exact 30 frames per second.
-    static constexpr RecordingStep Engine2D() { return {100.0 / 3.0, 33, 1470}; }
+    static constexpr RecordingStep Engine2D() { return {100.0 / 3.0, 33, SampleFramesPerStep(100, 3)}; }
     // 40 ms: 25 frames per second under the accelerated engine.
-    static constexpr RecordingStep Accelerated() { return {40.0, 40, 1764}; }
+    static constexpr RecordingStep Accelerated() { return {40.0, 40, SampleFramesPerStep(40)}; }
 };
 
 class RunControl {

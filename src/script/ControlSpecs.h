@@ -47,6 +47,15 @@ struct Object3DSpec {
 
 using ControlSpec = std::variant<BackgroundSpec, ImageSpec, ButtonSpec, TextSpec, AnimSpec, SoundSpec, Object3DSpec>;
 
+// One handler per control kind for std::visit over a ControlSpec: a kind without its handler does
+// not compile.
+template <class... Handlers>
+struct EveryKind : Handlers... {
+    using Handlers::operator()...;
+};
+template <class... Handlers>
+EveryKind(Handlers...) -> EveryKind<Handlers...>;
+
 // Reads the parameters of a creation command of a control or background in their order; nullopt
 // when the word is none of them. Parameter faults throw LineError.
 std::optional<ControlSpec> ReadControlSpec(std::string_view word, std::string& rest);

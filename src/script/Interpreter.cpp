@@ -281,7 +281,7 @@ void TZQInterpreter::ReturnFromSection() {
     quarn_.HasAnimatedImage = quarn_.Controls.HasAnimatedImage(section);
 }
 
-bool TZQInterpreter::ButtonClicked(const void* button) {
+bool TZQInterpreter::ButtonClicked(const TVTButton* button) {
     for (const auto& c : quarn_.CurrentSection->Controls) {
         if (c->Kind != TZQKind::Button || !c->Control) continue;
         const std::string* target = c->Control->ButtonTarget(button);

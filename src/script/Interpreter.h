@@ -25,7 +25,7 @@ public:
     void EnterSection(const std::string& name, bool jump);
     void ReturnFromSection();
     // The click handler of every button: true when the button belongs to the current section.
-    bool ButtonClicked(const void* button);
+    bool ButtonClicked(const TVTButton* button);
 
     TZQVariable* FindVariable(const std::string& name) const;
     TZQKind ControlKind(const TZQControlObject* control) const;

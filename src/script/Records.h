@@ -12,6 +12,7 @@
 namespace quarn {
 
 class TVN3D;
+class TVTButton;
 
 // Kinds of control records.
 enum class TZQKind : uint8_t { None = 0, Image = 1, Button = 2, Text = 3, Animation = 4, Sound = 5, Object3D = 6 };
@@ -31,7 +32,7 @@ public:
     virtual void Erase() {}
     virtual void Paint() {}
     // For a button control: the target section when `button` is this control's button, else null.
-    virtual const std::string* ButtonTarget(const void* button) const {
+    virtual const std::string* ButtonTarget(const TVTButton* button) const {
         (void)button;
         return nullptr;
     }

@@ -5,11 +5,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/ReadOnlyFile.h"
-#include "media/package/Resource.h"
 #include "platform/Dialogs.h"
 #include "platform/ResolvePath.h"
 #include "platform/Cp1250.h"
+#include "soft3d/ObjectFiles.h"
 #include "soft3d/Rounding.h"
 #include "soft3d/Trig.h"
 
@@ -21,8 +20,6 @@ using soft3d::MulWrap;
 using soft3d::RoundToInt32;
 using soft3d::SubWrap;
 using soft3d::TVec3;
-
-const char kDamagedMesh[] = "[VN 3D] Damaged mesh: ";
 
 // Corners outside this depth range drop their face.
 constexpr int32_t kNearestDepth = -9000;
@@ -97,40 +94,6 @@ TVec3 Project(const TVec3& r, int32_t factor, int32_t offsetX, int32_t offsetY) 
     return {AddWrap(x, offsetX), AddWrap(y, offsetY), r.Z};
 }
 
-std::vector<uint8_t> ReadMeshFile(const std::string& name) {
-    return ReadWholeFile(ResolveScriptPath(name), name);
-}
-
-// The mesh entry's data, or none with the reason in problem.
-std::optional<std::vector<uint8_t>> ReadMeshEntry(TVTResource& reader, const std::string& name, std::string& problem) {
-    TVTResourceEntry entry;
-    try {
-        if (!reader.ReadByName(name, entry)) {
-            problem = reader.LastError();
-            return std::nullopt;
-        }
-    } catch (const std::runtime_error&) {
-        problem = kDamagedMesh + name;  // a damaged compressed stream or an undecodable picture
-        return std::nullopt;
-    }
-    if (entry.Kind < 3 || entry.Kind > 5) {
-        problem = kDamagedMesh + name;
-        return std::nullopt;
-    }
-    return std::move(entry.Data);
-}
-
-soft3d::TTextureBlock ReadTextureEntry(TVTResource& reader, const std::string& name, int32_t bits, bool convert555) {
-    if (name.empty()) return {};
-    TVTResourceEntry entry;
-    try {
-        if (!reader.ReadByName(name, entry)) return {};
-    } catch (const std::runtime_error&) {
-        return {};
-    }
-    return soft3d::TextureFromEntry(entry, bits, convert555);
-}
-
 void DefaultMessageSink(const std::string& text) {
     const std::string utf8 = Cp1250ToUtf8(text);
     DebugOutput(utf8);
@@ -175,25 +138,15 @@ TObject3DRec* TVN3D::AddObject(const std::string& package, const std::string& me
                                double scaleX, double scaleY, double scaleZ, bool twoSided) {
     auto object = std::make_unique<TObject3DRec>();
     const int32_t bits = frame_.Format.BitsPerPixel;
-    std::optional<std::vector<uint8_t>> meshData;
-    std::string problem;
-    if (package.empty()) {
-        meshData = ReadMeshFile(meshName);
-        if (!texture1Name.empty()) object->Texture1Block = soft3d::TextureFromFile(texture1Name, bits, convert555);
-        if (!texture2Name.empty()) object->Texture2Block = soft3d::TextureFromFile(texture2Name, bits, convert555);
-    } else {
-        TVTResource reader;
-        if (reader.Open(package)) {
-            meshData = ReadMeshEntry(reader, meshName, problem);
-            object->Texture1Block = ReadTextureEntry(reader, texture1Name, bits, convert555);
-            object->Texture2Block = ReadTextureEntry(reader, texture2Name, bits, convert555);
-        } else {
-            problem = reader.LastError();
-        }
-    }
+    soft3d::TObjectFiles files =
+        soft3d::ReadObjectFiles(package, meshName, texture1Name, texture2Name, bits, convert555);
+    object->Texture1Block = std::move(files.Texture1);
+    object->Texture2Block = std::move(files.Texture2);
+    std::string problem = std::move(files.Problem);
 
     soft3d::TMeshData mesh;
-    if (meshData && !soft3d::ParseMesh(meshData->data(), meshData->size(), mesh)) problem = kDamagedMesh + meshName;
+    if (files.Mesh && !soft3d::ParseMesh(files.Mesh->data(), files.Mesh->size(), mesh))
+        problem = soft3d::kDamagedMesh + meshName;
     if (!problem.empty()) {
         Report(problem);
         object->Damaged = true;

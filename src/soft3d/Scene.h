@@ -127,8 +127,6 @@ private:
         uint32_t Face;
     };
 
-    void LoadMesh(TObject3DRec& object, const std::vector<uint8_t>* data, const std::string& meshName,
-                  const std::array<double, 3>& scale, int32_t mappingMode);
     void Transform(TObject3DRec& object) const;
     void ListFaces(TObject3DRec& object);
     void SortFaces();

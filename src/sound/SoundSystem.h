@@ -58,12 +58,6 @@ public:
     // Why the sound card did not open (SDL's text), empty otherwise.
     const std::string& DeviceError() const { return deviceError_; }
 
-    // Sample frames in one engine step of numerator / denominator milliseconds (1470 for 100/3 ms,
-    // 1764 for 40 ms); exact when the step is a whole number of frames.
-    static constexpr uint32_t FramesPerStep(uint32_t numeratorMs, uint32_t denominator = 1) {
-        return uint32_t(uint64_t(kAudioRate) * numeratorMs / (1000ull * denominator));
-    }
-
 private:
     TMixer mixer_;  // before the device, which pulls from it until it is gone
     std::unique_ptr<AudioDevice> device_;

@@ -19,7 +19,7 @@ public:
     void Report(const std::string&) override {}
 };
 
-constexpr uint32_t kFrameStep = TSoundSystem::FramesPerStep(100, 3);
+constexpr uint32_t kFrameStep = SampleFramesPerStep(100, 3);
 
 void LoadWhole(const uint8_t* data, size_t size, QuietMessages& messages) {
     TMemoryStream stream(std::vector<uint8_t>(data, data + size));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ddraw/Button.h"
 #include "script/Keywords.h"
 #include "script/Loader.h"
 #include "script/ScriptFixture.h"
@@ -16,9 +17,12 @@ public:
         if (freed_) *freed_ = true;
     }
     bool Busy() const override { return BusyNow; }
-    const std::string* ButtonTarget(const void* button) const override { return button == this ? &Target : nullptr; }
+    const std::string* ButtonTarget(const TVTButton* button) const override {
+        return button == &Button ? &Target : nullptr;
+    }
 
     bool BusyNow = false;
+    TVTButton Button;  // only its address is compared
     std::string Target;
 
 private:
@@ -233,12 +237,12 @@ TEST_F(InterpreterTest, ButtonsCallTheirTargetOrReturn) {
 
     Frame();
     // Only the current section's buttons answer.
-    EXPECT_FALSE(q().Interpreter.ButtonClicked(&backButton));
-    EXPECT_TRUE(q().Interpreter.ButtonClicked(&toMenu));
+    EXPECT_FALSE(q().Interpreter.ButtonClicked(&backButton.Button));
+    EXPECT_TRUE(q().Interpreter.ButtonClicked(&toMenu.Button));
     Frame(33);
     EXPECT_EQ(Current(), "MENU");
     EXPECT_EQ(Var("B"), "IN");
-    EXPECT_TRUE(q().Interpreter.ButtonClicked(&backButton));
+    EXPECT_TRUE(q().Interpreter.ButtonClicked(&backButton.Button));
     EXPECT_EQ(Current(), "<Main Section>");
     EXPECT_EQ(q().Sections[1]->Index, -1);
     EXPECT_TRUE(h_.Texts().empty());

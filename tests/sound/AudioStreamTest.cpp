@@ -15,8 +15,8 @@
 namespace quarn::test {
 namespace {
 
-constexpr uint32_t kStep = TSoundSystem::FramesPerStep(100, 3);
-static_assert(kStep == 1470 && TSoundSystem::FramesPerStep(40) == 1764);
+constexpr uint32_t kStep = SampleFramesPerStep(100, 3);
+static_assert(kStep == 1470 && SampleFramesPerStep(40) == 1764);
 
 class StreamTest : public ::testing::Test {
 protected:

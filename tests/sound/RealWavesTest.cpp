@@ -14,7 +14,7 @@ namespace quarn::test {
 namespace {
 
 const std::string kDir = std::string(QUARN_BUILD_DIR) + "/testdata/debian-sounds";
-constexpr uint32_t kStep = TSoundSystem::FramesPerStep(100, 3);
+constexpr uint32_t kStep = SampleFramesPerStep(100, 3);
 
 class RealWavesTest : public ::testing::Test {
 protected:

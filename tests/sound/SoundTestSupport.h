@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "media/MediaTestSupport.h"  // files and child programs
+#include "support/MediaTestSupport.h"  // files and child programs
 #include "sound/SoundMessages.h"
 
 namespace quarn::test {

@@ -95,7 +95,6 @@ std::string MediaErrorText(int code) {
 }
 
 int MediaErrorStreamNotFound() { return AVERROR_STREAM_NOT_FOUND; }
-int MediaErrorDecoderNotFound() { return AVERROR_DECODER_NOT_FOUND; }
 
 // ---- MediaInput::Impl
 

@@ -1,3 +1,5 @@
+#include "platform/sdl/SdlDialogs.h"
+
 #include "platform/Dialogs.h"
 
 #include <SDL.h>
@@ -35,7 +37,6 @@ void MessageBox(const std::string& caption, const std::string& text) {
 }
 
 void SetDialogsEnabled(bool enabled) { gDialogs = enabled; }
-bool DialogsEnabled() { return gDialogs; }
 void SetDialogParent(SDL_Window* window) { gParent = window; }
 
 void DebugOutput(const std::string& text) {

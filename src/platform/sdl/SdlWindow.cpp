@@ -5,8 +5,9 @@
 #include <deque>
 
 #include "platform/Dialogs.h"
-#include "platform/sdl/SdlRenderDevice.h"
 #include "platform/Window.h"
+#include "platform/sdl/SdlDialogs.h"
+#include "platform/sdl/SdlRenderDevice.h"
 
 namespace quarn {
 namespace {

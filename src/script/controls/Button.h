@@ -20,7 +20,7 @@ public:
 
     bool Busy() const override { return Work.Busy; }
     void ReleaseBusy() override { Work.Busy = false; }
-    const std::string* ButtonTarget(const void* button) const override {
+    const std::string* ButtonTarget(const TVTButton* button) const override {
         return button != nullptr && button == Button.get() ? &Target : nullptr;
     }
     void Erase() override;

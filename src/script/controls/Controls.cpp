@@ -38,34 +38,38 @@ TVTEngine& TZQControls::Engine2D(const char* command) const {
 
 std::unique_ptr<TZQControlObject> TZQControls::Create(const ControlSpec& spec) {
     TZQSection& section = *quarn_.CurrentSection;
-    if (const auto* s = std::get_if<BackgroundSpec>(&spec)) {
-        // The accelerated engine has no background buffer to paint a picture into.
-        if (!quarn_.Engine->Is2D()) throw LineError(std::string(kNotOnThisEngine) + "CREATEBACKGROUND");
-        LoadBackground(section, s->Package, s->Image);
-        return nullptr;
-    }
-    if (const auto* s = std::get_if<ImageSpec>(&spec)) {
-        if (TZRengine* engine = quarn_.Engine->AsAccelerated())
-            return std::make_unique<TZQImage>(quarn_, *engine->D3D, *s, quarn_.LowVideoMemory);
-        return std::make_unique<TZQImage>(quarn_, *Engine2D("CREATEIMAGE").Draw, *s);
-    }
-    if (const auto* s = std::get_if<ButtonSpec>(&spec)) {
-        Engine2D("CREATEBUTTON");
-        // A section made before the engine has no button list yet: it gets its own.
-        if (!section.Buttons) quarn_.Engine->PrepareSection(section);
-        auto& list = dynamic_cast<TZQButtonList2D&>(*section.Buttons).List;
-        return std::make_unique<TZQButton>(quarn_, list, *s);
-    }
-    if (const auto* s = std::get_if<TextSpec>(&spec)) {
-        TVTEngine& engine = Engine2D("CREATETEXT");
-        return std::make_unique<TZQText>(quarn_, *engine.Draw, *engine.Font, *s);
-    }
-    if (const auto* s = std::get_if<SoundSpec>(&spec)) return std::make_unique<TZQSound>(quarn_, *quarn_.Engine, *s);
-    if (const auto* s = std::get_if<AnimSpec>(&spec))
-        return std::make_unique<TZQAnim>(quarn_, Engine2D("CREATEANIM"), *s);
-    if (const auto* s = std::get_if<Object3DSpec>(&spec))
-        return std::make_unique<TZQ3DObj>(quarn_, section, *Engine2D("CREATE3DOBJ").Draw, *s);
-    throw LineError("Control kind not available yet: " + std::string(SpecCommand(spec)));
+    using Made = std::unique_ptr<TZQControlObject>;
+    return std::visit(
+        EveryKind{
+            [&](const BackgroundSpec& s) -> Made {
+                // The accelerated engine has no background buffer to paint a picture into.
+                if (!quarn_.Engine->Is2D()) throw LineError(std::string(kNotOnThisEngine) + "CREATEBACKGROUND");
+                LoadBackground(section, s.Package, s.Image);
+                return nullptr;
+            },
+            [&](const ImageSpec& s) -> Made {
+                if (TZRengine* engine = quarn_.Engine->AsAccelerated())
+                    return std::make_unique<TZQImage>(quarn_, *engine->D3D, s, quarn_.LowVideoMemory);
+                return std::make_unique<TZQImage>(quarn_, *Engine2D("CREATEIMAGE").Draw, s);
+            },
+            [&](const ButtonSpec& s) -> Made {
+                Engine2D("CREATEBUTTON");
+                // A section made before the engine has no button list yet: it gets its own.
+                if (!section.Buttons) quarn_.Engine->PrepareSection(section);
+                auto& list = dynamic_cast<TZQButtonList2D&>(*section.Buttons).List;
+                return std::make_unique<TZQButton>(quarn_, list, s);
+            },
+            [&](const TextSpec& s) -> Made {
+                TVTEngine& engine = Engine2D("CREATETEXT");
+                return std::make_unique<TZQText>(quarn_, *engine.Draw, *engine.Font, s);
+            },
+            [&](const SoundSpec& s) -> Made { return std::make_unique<TZQSound>(quarn_, *quarn_.Engine, s); },
+            [&](const AnimSpec& s) -> Made { return std::make_unique<TZQAnim>(quarn_, Engine2D("CREATEANIM"), s); },
+            [&](const Object3DSpec& s) -> Made {
+                return std::make_unique<TZQ3DObj>(quarn_, section, *Engine2D("CREATE3DOBJ").Draw, s);
+            },
+        },
+        spec);
 }
 
 void TZQControls::Play(TZQEffect& command) {

@@ -56,26 +56,32 @@ void AddControlFiles(const LintControl& c, bool accelerated, std::vector<FileRef
         refs.push_back({c.Place, m, package, name});
     };
     if (c.Refused) return;  // play stops at the line before any file is opened
-    if (const auto* s = std::get_if<BackgroundSpec>(&c.Spec)) add(Media::Picture, s->Package, s->Image);
-    // The accelerated engine reads no packages: an image's picture is always the file of its name.
-    if (const auto* s = std::get_if<ImageSpec>(&c.Spec)) add(Media::Picture, accelerated ? "" : s->Package, s->Image);
-    if (const auto* s = std::get_if<ButtonSpec>(&c.Spec)) {
-        add(Media::Picture, s->Package, s->NormalImage);
-        // The hover and pressed pictures may be left out.
-        if (!s->HoverImage.empty()) add(Media::Picture, s->Package, s->HoverImage);
-        if (!s->PressedImage.empty()) add(Media::Picture, s->Package, s->PressedImage);
-    }
-    // A text in quotes is the text itself; anything else names a text file.
-    if (const auto* s = std::get_if<TextSpec>(&c.Spec); s && (s->Text.empty() || s->Text.front() != '"'))
-        add(Media::TextFile, {}, s->Text);
-    if (const auto* s = std::get_if<AnimSpec>(&c.Spec)) add(Media::Video, {}, s->File);
-    if (const auto* s = std::get_if<SoundSpec>(&c.Spec))
-        add(AsciiUpper(s->File).find(".WAV") != std::string::npos ? Media::Wave : Media::Music, {}, s->File);
-    if (const auto* s = std::get_if<Object3DSpec>(&c.Spec)) {
-        add(Media::Mesh, s->Package, s->MeshFile);
-        if (!s->FirstTexture.empty()) add(Media::Texture, s->Package, s->FirstTexture);
-        if (!s->SecondTexture.empty()) add(Media::Texture, s->Package, s->SecondTexture);
-    }
+    std::visit(
+        EveryKind{
+            [&](const BackgroundSpec& s) { add(Media::Picture, s.Package, s.Image); },
+            // The accelerated engine reads no packages: an image's picture is always the file of its name.
+            [&](const ImageSpec& s) { add(Media::Picture, accelerated ? "" : s.Package, s.Image); },
+            [&](const ButtonSpec& s) {
+                add(Media::Picture, s.Package, s.NormalImage);
+                // The hover and pressed pictures may be left out.
+                if (!s.HoverImage.empty()) add(Media::Picture, s.Package, s.HoverImage);
+                if (!s.PressedImage.empty()) add(Media::Picture, s.Package, s.PressedImage);
+            },
+            // A text in quotes is the text itself; anything else names a text file.
+            [&](const TextSpec& s) {
+                if (s.Text.empty() || s.Text.front() != '"') add(Media::TextFile, {}, s.Text);
+            },
+            [&](const AnimSpec& s) { add(Media::Video, {}, s.File); },
+            [&](const SoundSpec& s) {
+                add(AsciiUpper(s.File).find(".WAV") != std::string::npos ? Media::Wave : Media::Music, {}, s.File);
+            },
+            [&](const Object3DSpec& s) {
+                add(Media::Mesh, s.Package, s.MeshFile);
+                if (!s.FirstTexture.empty()) add(Media::Texture, s.Package, s.FirstTexture);
+                if (!s.SecondTexture.empty()) add(Media::Texture, s.Package, s.SecondTexture);
+            },
+        },
+        c.Spec);
 }
 
 std::vector<FileRef> FileReferences(const LintModel& model) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "media/PlayerFixtures.h"
-#include "platform/VideoFiles.h"
+#include "support/FfmpegFixtures.h"
+#include "support/VideoFiles.h"
 #include "sound/SoundTestSupport.h"
 #include "support/Files.h"
 #include "support/Pictures.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media/PlayerFixtures.h"
+#include "support/FfmpegFixtures.h"
 #include "sound/SoundTestSupport.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
