@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "graphics/RowConverterLoops.h"
+#include "graphics/blend/KernelChoice.h"
+
 namespace quarn {
 
 void Convert565To555(uint8_t* pixels, size_t byteCount) {
@@ -11,47 +14,38 @@ void Convert565To555(uint8_t* pixels, size_t byteCount) {
     }
 }
 
-// The row converters are plain loops over indexed bytes, which the compiler vectorises; on x86-64 an
-// AVX2 copy is built beside the baseline one and chosen at start-up (both give the same integers).
-// Video frames go through them every frame.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QUARN_ROW_CONVERTER __attribute__((target_clones("avx2", "default")))
-#else
-#define QUARN_ROW_CONVERTER
-#endif
+namespace {
 
-QUARN_ROW_CONVERTER void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
-    uint8_t* d = dest + int64_t(row) * width * 2;
-    for (int32_t i = 0; i < width; ++i) {
-        const uint32_t b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
-        const uint32_t v = ((g >> 3) << 5) | (b >> 3) | ((r >> 3) << 10);
-        d[2 * i] = uint8_t(v);
-        d[2 * i + 1] = uint8_t(v >> 8);
-    }
+KernelTable<RowConverterKernels> Table() { return {{&PortableRowConverters(), nullptr, Avx2RowConverters(), nullptr}}; }
+
+}  // namespace
+
+const RowConverterKernels& PortableRowConverters() {
+    static constexpr RowConverterKernels kernels = MakeRowConverters("portable");
+    return kernels;
 }
 
-QUARN_ROW_CONVERTER void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
-    uint8_t* d = dest + int64_t(row) * width * 2;
-    for (int32_t i = 0; i < width; ++i) {
-        const uint32_t b = src[3 * i], g = src[3 * i + 1], r = src[3 * i + 2];
-        const uint32_t v = ((g >> 2) << 5) | (b >> 3) | ((r >> 3) << 11);
-        d[2 * i] = uint8_t(v);
-        d[2 * i + 1] = uint8_t(v >> 8);
-    }
+std::vector<const RowConverterKernels*> UsableRowConverters() { return UsableKernelsOf(Table()); }
+
+const RowConverterKernels& ChosenRowConverters() {
+    static const RowConverterKernels& chosen = ChosenKernelsOf(Table());
+    return chosen;
+}
+
+void RowBgrTo555(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+    ChosenRowConverters().To555(width, row, dest, src);
+}
+
+void RowBgrTo565(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+    ChosenRowConverters().To565(width, row, dest, src);
 }
 
 void RowBgrTo24(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
     std::memcpy(dest + int64_t(row) * width * 3, src, static_cast<size_t>(width) * 3);
 }
 
-QUARN_ROW_CONVERTER void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
-    uint8_t* d = dest + int64_t(row) * width * 4;
-    for (int32_t i = 0; i < width; ++i) {
-        d[4 * i] = src[3 * i];
-        d[4 * i + 1] = src[3 * i + 1];
-        d[4 * i + 2] = src[3 * i + 2];
-        d[4 * i + 3] = 0;
-    }
+void RowBgrTo32(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src) {
+    ChosenRowConverters().To32(width, row, dest, src);
 }
 
 void Row565ToBgr(int32_t width, int32_t row, const uint8_t* src, uint8_t* dest) {

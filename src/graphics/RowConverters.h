@@ -2,6 +2,7 @@
 // Rows of 24-bit blue-green-red pixels to and from the packed display formats.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/PixelFormat.h"
 
@@ -22,5 +23,23 @@ void RowToBgr(const PixelFormat& format, int32_t width, int32_t row, const uint8
 void ConvertPicture(const SurfaceView& picture, uint8_t* pixels, int32_t bitsPerPixel);
 // Copies byteCount rounded down to a multiple of 4 bytes.
 void CopyDwords(size_t byteCount, void* dest, const void* src);
+
+// The converters into 15, 16 and 32 bits, one set per instruction set; every set gives the same
+// bytes, and RowBgrTo555, RowBgrTo565 and RowBgrTo32 go through the one of the chosen instruction
+// set (graphics/blend/KernelChoice.h). Video frames go through them every frame.
+using RowConverterFn = void (*)(int32_t width, int32_t row, uint8_t* dest, const uint8_t* src);
+struct RowConverterKernels {
+    const char* Name;
+    RowConverterFn To555;
+    RowConverterFn To565;
+    RowConverterFn To32;
+};
+const RowConverterKernels& PortableRowConverters();
+// Null when this build lacks them; usable only where the CPU has AVX2.
+const RowConverterKernels* Avx2RowConverters();
+// Every set this CPU can run, the portable one first.
+std::vector<const RowConverterKernels*> UsableRowConverters();
+// The set of the chosen instruction set, or the best below it.
+const RowConverterKernels& ChosenRowConverters();
 
 }  // namespace quarn

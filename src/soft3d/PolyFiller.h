@@ -58,7 +58,7 @@ public:
     void SetZBuffer(int16_t* address);
     // Inclusive rows and columns.
     void SetClipWindow(int32_t top, int32_t bottom, int32_t left, int32_t right);
-    // The span loops to use (the best for this CPU unless a test picks another).
+    // The span loops to use (the chosen set unless a test or benchmark picks another).
     void SetSpanKernels(const soft3d::SpanKernels& kernels) { kernels_ = &kernels; }
 
     // The face slot that the entries draw.
@@ -94,7 +94,7 @@ private:
     // As set, and as cut to the screen.
     int32_t setTop_ = 0, setBottom_ = 479, setLeft_ = 0, setRight_ = 639;
     int32_t clipTop_ = 0, clipBottom_ = 479, clipLeft_ = 0, clipRight_ = 639;
-    const soft3d::SpanKernels* kernels_ = &soft3d::BestSpanKernels();
+    const soft3d::SpanKernels* kernels_ = &soft3d::ChosenSpanKernels();
 };
 
 }  // namespace quarn

@@ -52,8 +52,8 @@ const SpanKernels& PortableSpanKernels();
 const SpanKernels* Avx2SpanKernels();
 // Every set this CPU can run, the portable one first.
 std::vector<const SpanKernels*> UsableSpanKernels();
-// The best set for this CPU, chosen once.
-const SpanKernels& BestSpanKernels();
+// The set of the chosen instruction set (graphics/blend/KernelChoice.h), or the best below it.
+const SpanKernels& ChosenSpanKernels();
 
 // The blend of two texels.
 inline uint16_t BlendTexels(uint32_t a, uint32_t b) {

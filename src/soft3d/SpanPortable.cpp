@@ -1,5 +1,5 @@
-// The portable span loops and the choice of kernels.
-#include "graphics/blend/CpuFeatures.h"
+// The portable span loops and the table of every set.
+#include "graphics/blend/KernelChoice.h"
 #include "soft3d/Span.h"
 
 namespace quarn::soft3d {
@@ -56,14 +56,16 @@ const SpanKernels& PortableSpanKernels() {
     return kernels;
 }
 
-std::vector<const SpanKernels*> UsableSpanKernels() {
-    std::vector<const SpanKernels*> usable{&PortableSpanKernels()};
-    if (Cpu().AVX2 && Avx2SpanKernels()) usable.push_back(Avx2SpanKernels());
-    return usable;
-}
+namespace {
 
-const SpanKernels& BestSpanKernels() {
-    static const SpanKernels& chosen = *UsableSpanKernels().back();
+KernelTable<SpanKernels> Table() { return {{&PortableSpanKernels(), nullptr, Avx2SpanKernels(), nullptr}}; }
+
+}  // namespace
+
+std::vector<const SpanKernels*> UsableSpanKernels() { return UsableKernelsOf(Table()); }
+
+const SpanKernels& ChosenSpanKernels() {
+    static const SpanKernels& chosen = ChosenKernelsOf(Table());
     return chosen;
 }
 

@@ -8,14 +8,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "ddraw/DDraw.h"
+#include "graphics/RowConverters.h"
 #include "graphics/blend/CpuFeatures.h"
 #include "platform/Dialogs.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "support/ChosenKernels.h"
 #include "support/ShownFatal.h"
 #include "support/TempDir.h"
 
@@ -369,6 +372,36 @@ TEST(Conversions, CopyDwordsRoundsDown) {
     CopyDwords(7, dst, src);
     EXPECT_EQ(0, std::memcmp(dst, src, 4));
     EXPECT_EQ(dst[4], 0);
+}
+
+// Every set of the row converters, whichever the display converts with, at widths around every
+// vector width: the pixels of FromRgb on the row asked for, nothing on the rows around it.
+TEST(Conversions, EveryRowConverterSetMatchesTheFormats) {
+    std::mt19937 rng(5);
+    for (const RowConverterKernels* k : UsableRowConverters())
+        for (int32_t width : {0, 1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 257}) {
+            std::vector<uint8_t> bgr(size_t(width) * 3);
+            for (auto& b : bgr) b = uint8_t(rng());
+            const struct {
+                int Bits;
+                RowConverterFn Convert;
+            } converters[] = {{15, k->To555}, {16, k->To565}, {32, k->To32}};
+            for (const auto& c : converters) {
+                const PixelFormat f = PixelFormat::FromBits(c.Bits);
+                // Row 1 of three.
+                std::vector<uint8_t> out(size_t(width) * 3 * f.BytesPerPixel, 0xA5), want = out;
+                for (int32_t i = 0; i < width; ++i) {
+                    const uint8_t* p = &bgr[size_t(i) * 3];
+                    f.Store(&want[size_t(width + i) * f.BytesPerPixel], f.FromRgb(p[2], p[1], p[0]));
+                }
+                c.Convert(width, 1, out.data(), bgr.data());
+                ASSERT_EQ(out, want) << k->Name << ", " << c.Bits << " bits, width " << width;
+            }
+        }
+}
+
+TEST(Conversions, RowConvertersFollowQuarnKernels) {
+    test::ExpectChosenFollowsQuarnKernels(ChosenRowConverters(), UsableRowConverters());
 }
 
 TEST_P(EveryFormat, PresentedFrameShowsTheWorkBuffer) {

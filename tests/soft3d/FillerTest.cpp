@@ -11,6 +11,7 @@
 
 #include "FillerReference.h"
 #include "soft3d/PolyFiller.h"
+#include "support/ChosenKernels.h"
 
 namespace quarn {
 namespace {
@@ -239,6 +240,10 @@ TEST(PolyFiller, RandomTrianglesInAndAroundASmallWindowEqualTheReference) {
             ASSERT_EQ(diff, "") << kernels->Name << " #" << n << " " << e.Name << " " << Describe(c);
         }
     }
+}
+
+TEST(PolyFiller, SpanKernelsFollowQuarnKernels) {
+    test::ExpectChosenFollowsQuarnKernels(soft3d::ChosenSpanKernels(), soft3d::UsableSpanKernels());
 }
 
 std::set<std::pair<int, int>> PixelsOf(const Target& t, uint16_t colour) {

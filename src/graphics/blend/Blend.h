@@ -53,12 +53,7 @@ const Kernels* Avx2Kernels();
 const Kernels* Avx512Kernels();
 // Every set this CPU can run, the portable one first and the best last.
 std::vector<const Kernels*> UsableKernels();
-// The set of usable called name, or the best one when name is null or empty or calls none of
-// them.
-const Kernels& ChooseKernels(const std::vector<const Kernels*>& usable, const char* name);
-// The set every sprite loop uses, chosen once: the one the environment variable QUARN_KERNELS
-// names (portable, sse2, avx2 or avx512), else the best for this CPU. Every set gives the same
-// pixels; forcing one serves bug reports and benchmarks.
+// The set every sprite loop uses: the one of the chosen instruction set (KernelChoice.h).
 const Kernels& WideKernels();
 
 // The plain sampling loops (the portable set's, and the others' where they have no faster one;

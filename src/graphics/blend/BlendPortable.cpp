@@ -1,11 +1,9 @@
-// The one-pixel and two-pixel blend paths, the portable wide kernels and the choice of kernels.
+// The one-pixel and two-pixel blend paths, the portable wide kernels and the table of every set.
 #include <bit>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "graphics/blend/Blend.h"
-#include "graphics/blend/CpuFeatures.h"
+#include "graphics/blend/KernelChoice.h"
 
 namespace quarn::blend {
 namespace {
@@ -171,31 +169,16 @@ const Kernels& PortableKernels() {
     return kernels;
 }
 
-std::vector<const Kernels*> UsableKernels() {
-    std::vector<const Kernels*> usable{&PortableKernels()};
-    if (Cpu().SSE2 && Sse2Kernels()) usable.push_back(Sse2Kernels());
-    if (Cpu().AVX2 && Avx2Kernels()) usable.push_back(Avx2Kernels());
-    if (Cpu().AVX512 && Avx512Kernels()) usable.push_back(Avx512Kernels());
-    return usable;
-}
+namespace {
 
-const Kernels& ChooseKernels(const std::vector<const Kernels*>& usable, const char* name) {
-    if (name != nullptr)
-        for (const Kernels* k : usable)
-            if (std::strcmp(k->Name, name) == 0) return *k;
-    return *usable.back();
-}
+KernelTable<Kernels> Table() { return {{&PortableKernels(), Sse2Kernels(), Avx2Kernels(), Avx512Kernels()}}; }
+
+}  // namespace
+
+std::vector<const Kernels*> UsableKernels() { return UsableKernelsOf(Table()); }
 
 const Kernels& WideKernels() {
-    static const Kernels& chosen = [] () -> const Kernels& {
-        const char* name = std::getenv("QUARN_KERNELS");
-        const Kernels& k = ChooseKernels(UsableKernels(), name);
-        // A developer who forces a set must learn when it is not the one drawing.
-        if (name != nullptr && *name != '\0' && std::strcmp(name, k.Name) != 0)
-            std::fprintf(stderr, "QUARN_KERNELS=%s: no such kernel set on this processor; drawing with %s\n", name,
-                         k.Name);
-        return k;
-    }();
+    static const Kernels& chosen = ChosenKernelsOf(Table());
     return chosen;
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "graphics/blend/KernelChoice.h"
 #include "platform/RenderDraw.h"
 
 namespace quarn {
@@ -15,6 +16,18 @@ namespace {
 
 // floor(x / 255), exact for every x below 65536 (every product of two bytes).
 constexpr uint32_t Div255(uint32_t x) { return (x * 0x8081u) >> 23; }
+
+// a = 0 leaves d and a = 255 gives s by the formula itself, so no pixel needs a branch.
+void BlendRowPortable(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t s = src[i], d = dst[i];
+        const uint32_t a = Div255((s >> 24) * alpha), ia = 255 - a;
+        const uint32_t r = Div255(((s >> 16) & 0xFF) * a) + Div255(((d >> 16) & 0xFF) * ia);
+        const uint32_t g = Div255(((s >> 8) & 0xFF) * a) + Div255(((d >> 8) & 0xFF) * ia);
+        const uint32_t b = Div255((s & 0xFF) * a) + Div255((d & 0xFF) * ia);
+        dst[i] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+}
 
 #if defined(__SSE2__)
 // The same floor(x / 255) in 16-bit lanes, exact for x up to 255 * 255: with t = x + 1,
@@ -32,15 +45,12 @@ inline __m128i BlendPair(__m128i s, __m128i d, __m128i alpha) {
     const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
     return _mm_add_epi16(Div255(_mm_mullo_epi16(s, a)), Div255(_mm_mullo_epi16(d, ia)));
 }
-#endif
 
-// a = 0 leaves d and a = 255 gives s by the formula itself, so no pixel needs a branch.
-void BlendRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
-    int i = 0;
-#if defined(__SSE2__)
-    // SSE2 is in every x86-64 CPU: four pixels at a time in 16-bit lanes, the rest one by one.
+// Four pixels at a time in 16-bit lanes, the rest one by one.
+void BlendRowSse2(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
     const __m128i zero = _mm_setzero_si128(), alphas = _mm_set1_epi16(static_cast<short>(alpha));
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
@@ -48,15 +58,12 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha) {
         const __m128i hi = BlendPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), alphas);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
     }
+    BlendRowPortable(dst + i, src + i, count - i, alpha);
+}
 #endif
-    for (; i < count; ++i) {
-        const uint32_t s = src[i], d = dst[i];
-        const uint32_t a = Div255((s >> 24) * alpha), ia = 255 - a;
-        const uint32_t r = Div255(((s >> 16) & 0xFF) * a) + Div255(((d >> 16) & 0xFF) * ia);
-        const uint32_t g = Div255(((s >> 8) & 0xFF) * a) + Div255(((d >> 8) & 0xFF) * ia);
-        const uint32_t b = Div255((s & 0xFF) * a) + Div255((d & 0xFF) * ia);
-        dst[i] = 0xFF000000u | r << 16 | g << 8 | b;
-    }
+
+KernelTable<SoftwareBlendKernels> Table() {
+    return {{&PortableSoftwareBlendKernels(), Sse2SoftwareBlendKernels(), nullptr, nullptr}};
 }
 
 // Nearest source index for destination index i of n, for a source span of m, sampled at the centre.
@@ -148,7 +155,7 @@ public:
             if (copy)
                 std::memcpy(dst, src, static_cast<size_t>(count) * sizeof(uint32_t));
             else
-                BlendRow(dst, src, count, alpha);
+                blend_->Row(dst, src, count, alpha);
         }
     }
 
@@ -165,9 +172,32 @@ private:
     std::vector<uint32_t> frame_;
     std::vector<int> columns_;    // source column of each visible destination column (scaled draws)
     std::vector<uint32_t> row_;   // the texels of one scaled row, gathered
+    const SoftwareBlendKernels* blend_ = &ChosenSoftwareBlendKernels();
 };
 
 }  // namespace
+
+const SoftwareBlendKernels& PortableSoftwareBlendKernels() {
+    static constexpr SoftwareBlendKernels kernels = {"portable", &BlendRowPortable};
+    return kernels;
+}
+
+const SoftwareBlendKernels* Sse2SoftwareBlendKernels() {
+#if defined(__SSE2__)
+    // SSE2 is in every x86-64 CPU, so this file needs no flag of its own.
+    static constexpr SoftwareBlendKernels kernels = {"sse2", &BlendRowSse2};
+    return &kernels;
+#else
+    return nullptr;
+#endif
+}
+
+std::vector<const SoftwareBlendKernels*> UsableSoftwareBlendKernels() { return UsableKernelsOf(Table()); }
+
+const SoftwareBlendKernels& ChosenSoftwareBlendKernels() {
+    static const SoftwareBlendKernels& chosen = ChosenKernelsOf(Table());
+    return chosen;
+}
 
 std::unique_ptr<RenderDevice> OpenSoftwareRenderDevice(int width, int height, std::string& error) {
     error = SizeError(width, height);

@@ -11,8 +11,10 @@
 //    width-dw rectangle shows source column floor((2i + 1) * sw / (2 * dw)), the texel a GL
 //    backend's nearest filter picks too. Clipping at the frame's edges keeps that mapping.
 //  - Present shows nothing and is never Lost.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/RenderDevice.h"
 
@@ -21,5 +23,19 @@ namespace quarn {
 // Null with error set when the size is not 1..kSoftwareSizeLimit on both sides or the frame cannot
 // be allocated.
 std::unique_ptr<RenderDevice> OpenSoftwareRenderDevice(int width, int height, std::string& error);
+
+// The draw's blend of count texels over count frame pixels at the draw's alpha, as stated above,
+// one set per instruction set; every set gives the same pixels and the devices draw with the one of
+// the chosen instruction set (graphics/blend/KernelChoice.h).
+struct SoftwareBlendKernels {
+    const char* Name;
+    void (*Row)(uint32_t* dst, const uint32_t* src, int count, uint32_t alpha);
+};
+const SoftwareBlendKernels& PortableSoftwareBlendKernels();
+// Null when this build lacks it.
+const SoftwareBlendKernels* Sse2SoftwareBlendKernels();
+// Every set this CPU can run, the portable one first.
+std::vector<const SoftwareBlendKernels*> UsableSoftwareBlendKernels();
+const SoftwareBlendKernels& ChosenSoftwareBlendKernels();
 
 }  // namespace quarn

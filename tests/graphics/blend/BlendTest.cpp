@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "graphics/blend/BlendReference.h"
 #include "graphics/blend/Blend.h"
+#include "graphics/blend/CpuFeatures.h"
+#include "graphics/blend/KernelChoice.h"
+#include "support/ChosenKernels.h"
 
 namespace quarn::blend {
 namespace {
@@ -128,19 +130,37 @@ TEST(BlendPaths, PairKeyingBlendsAZeroBesideAColourAsBlack) {
     EXPECT_EQ(pairs[1], wide[1]);
 }
 
-TEST(BlendPaths, WideKernelIsChosenForThisCpu) {
-    if (std::getenv("QUARN_KERNELS") != nullptr) GTEST_SKIP() << "QUARN_KERNELS forces a set";
-    EXPECT_EQ(&WideKernels(), UsableKernels().back());
+TEST(BlendPaths, WideKernelsFollowQuarnKernels) {
+    test::ExpectChosenFollowsQuarnKernels(WideKernels(), UsableKernels());
 }
 
-TEST(BlendPaths, ANamedUsableSetIsChosenAnythingElseGivesTheBest) {
-    const auto usable = UsableKernels();
-    for (const Kernels* k : usable) EXPECT_EQ(&ChooseKernels(usable, k->Name), k) << k->Name;
+// The choice of set is made once per process; these are the pure steps it takes.
+TEST(KernelChoice, ANamedUsableSetIsChosenAnythingElseGivesTheBest) {
+    using S = KernelSet;
+    const std::vector<S> all{S::Portable, S::Sse2, S::Avx2, S::Avx512};
+    for (S set : all) EXPECT_EQ(ChooseKernelSet(all, KernelSetName(set)), set) << KernelSetName(set);
     for (const char* name : {static_cast<const char*>(nullptr), "", "AVX2", "mmx", "portable "})
-        EXPECT_EQ(&ChooseKernels(usable, name), usable.back()) << (name ? name : "null");
+        EXPECT_EQ(ChooseKernelSet(all, name), S::Avx512) << (name ? name : "null");
     // Sets this CPU cannot run are never chosen, even by name.
-    const std::vector<const Kernels*> portableOnly{&PortableKernels()};
-    EXPECT_EQ(&ChooseKernels(portableOnly, "avx512"), &PortableKernels());
+    EXPECT_EQ(ChooseKernelSet({S::Portable, S::Sse2}, "avx512"), S::Sse2);
+    EXPECT_EQ(ChooseKernelSet({S::Portable}, "avx2"), S::Portable);
+    EXPECT_EQ(ChooseKernelSet({S::Portable, S::Sse2}, "portable"), S::Portable);
+    EXPECT_EQ(UsableKernelSets().front(), S::Portable);
+}
+
+// A family lacking the chosen set draws with its best set below it; sets the CPU cannot run are
+// never among its usable ones.
+TEST(KernelChoice, AFamilyTakesItsBestSetAtOrBelowTheChosenOne) {
+    const int portable = 0, avx2 = 2;
+    const KernelTable<int> table{{&portable, nullptr, &avx2, nullptr}};
+    const struct {
+        KernelSet Set;
+        const int* Want;
+    } cases[] = {{KernelSet::Portable, &portable}, {KernelSet::Sse2, &portable}, {KernelSet::Avx2, &avx2},
+                 {KernelSet::Avx512, &avx2}};
+    for (const auto& c : cases) EXPECT_EQ(&PickKernels(table, c.Set), c.Want) << KernelSetName(c.Set);
+    const std::vector<const int*> withAvx2{&portable, &avx2}, portableOnly{&portable};
+    EXPECT_EQ(UsableKernelsOf(table), Cpu().AVX2 ? withAvx2 : portableOnly);
 }
 
 template <typename P>

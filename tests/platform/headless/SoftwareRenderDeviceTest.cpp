@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/RenderDraw.h"
+#include "support/ChosenKernels.h"
 
 namespace quarn {
 namespace {
@@ -28,6 +30,14 @@ std::vector<uint32_t> Pattern(int w, int h, AlphaOf alphaOf) {
     return px;
 }
 
+// The stated arithmetic: texel s over frame pixel d.
+uint32_t ReferenceBlend(uint32_t s, uint32_t d, uint32_t alpha) {
+    const uint32_t a = (s >> 24) * alpha / 255;
+    uint32_t out = 0xFF000000u;
+    for (int shift : {16, 8, 0}) out |= (Channel(s, shift) * a / 255 + Channel(d, shift) * (255 - a) / 255) << shift;
+    return out;
+}
+
 // The stated arithmetic, one pixel at a time.
 void ReferenceDraw(std::vector<uint32_t>& frame, const std::vector<uint32_t>& texels, int textureWidth,
                    const RenderRect& src, const RenderRect& dst, int alpha) {
@@ -37,12 +47,7 @@ void ReferenceDraw(std::vector<uint32_t>& frame, const std::vector<uint32_t>& te
             if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
             const int sx = src.X + (2 * i + 1) * src.W / (2 * dst.W);
             const int sy = src.Y + (2 * j + 1) * src.H / (2 * dst.H);
-            const uint32_t s = texels[sy * textureWidth + sx], d = frame[y * kW + x];
-            const uint32_t a = (s >> 24) * alpha / 255;
-            uint32_t out = 0xFF000000u;
-            for (int shift : {16, 8, 0})
-                out |= (Channel(s, shift) * a / 255 + Channel(d, shift) * (255 - a) / 255) << shift;
-            frame[y * kW + x] = out;
+            frame[y * kW + x] = ReferenceBlend(texels[sy * textureWidth + sx], frame[y * kW + x], uint32_t(alpha));
         }
 }
 
@@ -150,6 +155,33 @@ TEST(SoftwareRenderDevice, MapsSourceRectanglesOntoDestinations) {
                 EXPECT_EQ(f.Frame(), expected) << c.name << ", alpha " << alpha << ", translucent " << translucent;
             }
     }
+}
+
+// Every set of the row blend, whichever the device draws with, at row lengths around its vector
+// width: texel alphas 0, 255 and between, and nothing written past the row.
+TEST(SoftwareRenderDevice, EveryBlendSetMatchesTheReference) {
+    std::mt19937 rng(3);
+    for (const SoftwareBlendKernels* k : UsableSoftwareBlendKernels())
+        for (int count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 100})
+            for (uint32_t alpha : {0u, 1u, 77u, 128u, 254u, 255u}) {
+                std::vector<uint32_t> src(static_cast<size_t>(count)), dst(static_cast<size_t>(count) + 1);
+                for (auto& p : src) {
+                    p = rng();
+                    if (rng() % 4 == 0)
+                        p &= 0xFFFFFFu;
+                    else if (rng() % 3 == 0)
+                        p |= 0xFF000000u;
+                }
+                for (auto& p : dst) p = rng();
+                std::vector<uint32_t> want = dst;
+                for (int i = 0; i < count; ++i) want[size_t(i)] = ReferenceBlend(src[size_t(i)], dst[size_t(i)], alpha);
+                k->Row(dst.data(), src.data(), count, alpha);
+                ASSERT_EQ(dst, want) << k->Name << ", " << count << " pixels, alpha " << alpha;
+            }
+}
+
+TEST(SoftwareRenderDevice, BlendKernelsFollowQuarnKernels) {
+    test::ExpectChosenFollowsQuarnKernels(ChosenSoftwareBlendKernels(), UsableSoftwareBlendKernels());
 }
 
 // The reference above could share a mistake with the device; these pixels are the mapping itself.
