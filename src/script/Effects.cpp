@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/GccFalsePositive.h"
 #include "script/controls/Anim.h"
 #include "script/controls/Button.h"
 #include "script/controls/Image.h"
@@ -169,7 +170,10 @@ void MoveAnim(TQuarn& q, TZQEffect& c, TZQAnim& anim) {
 void ShowMusicPos(TQuarn& q, TZQSound& sound) {
     // The line is redrawn every frame while its section is current; the command never ends.
     q.Engine->RestoreBackground(0, 0, 200, 12);
+    // GCC 12 sees an overlapping copy in the inlined string concatenation where there is none.
+    QUARN_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")
     q.Engine->SetStatusText(":" + sound.PositionText());
+    QUARN_GCC_FALSE_POSITIVE_END
 }
 
 void ShowTimer(TQuarn& q) {

@@ -4,6 +4,7 @@
 #include "ddraw/SpriteFixture.h"
 #include "ddraw/Button.h"
 #include "ddraw/EngineState.h"
+#include "platform/GccFalsePositive.h"
 
 namespace quarn::test {
 namespace {
@@ -18,7 +19,10 @@ protected:
         for (uint32_t v : {kNormal, kHover, kPressed}) {
             std::vector<uint32_t> p(16, v);
             p[5] = 0;
+            // GCC 12 sees an overlapping copy in the inlined string concatenation where there is none.
+            QUARN_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")
             WriteSpr("b" + std::to_string(v) + ".spr", 4, 4, 2, p);
+            QUARN_GCC_FALSE_POSITIVE_END
         }
         FrameMouse = {};
     }

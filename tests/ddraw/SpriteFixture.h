@@ -12,6 +12,7 @@
 #include "ddraw/Sprite.h"
 #include "pack/PackageWriter.h"
 #include "platform/Dialogs.h"
+#include "platform/GccFalsePositive.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -56,7 +57,10 @@ inline void WriteSpr(const std::string& path, int32_t width, int32_t height, int
 inline std::unique_ptr<TVTSprite> MakeSprite(TVTDDraw& draw, const TempDir& dir, int32_t width, int32_t height,
                                              const std::vector<uint32_t>& pixels) {
     static int serial = 0;
+    // GCC 12 sees an overlapping copy in the inlined string concatenation where there is none.
+    QUARN_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")
     const std::string path = (dir.Path / ("s" + std::to_string(++serial) + ".spr")).string();
+    QUARN_GCC_FALSE_POSITIVE_END
     WriteSpr(path, width, height, draw.BytesPerPixel, pixels);
     auto sprite = std::make_unique<TVTSprite>(&draw);
     EXPECT_TRUE(sprite->LoadFromFile(path));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FillerReference.h"
+#include "platform/GccFalsePositive.h"
 #include "soft3d/PolyFiller.h"
 #include "support/ChosenKernels.h"
 
@@ -146,9 +147,12 @@ std::string DrawBoth(Target& t, const std::array<RefCorner, 3>& c, const EntryCa
 
 std::string Describe(const std::array<RefCorner, 3>& c) {
     std::string s;
+    // GCC 12 sees an overlapping copy in the inlined string concatenation where there is none.
+    QUARN_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")
     for (const auto& k : c)
         s += "(" + std::to_string(k.X) + "," + std::to_string(k.Y) + " d" + std::to_string(k.Depth) + " uv " +
              std::to_string(k.U) + "," + std::to_string(k.V) + " e " + std::to_string(k.EU) + "," + std::to_string(k.EV) + ") ";
+    QUARN_GCC_FALSE_POSITIVE_END
     return s;
 }
 

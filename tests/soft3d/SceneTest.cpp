@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SceneReference.h"
+#include "platform/GccFalsePositive.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "media/picture/Picture.h"
@@ -226,7 +227,10 @@ struct Layers {
     std::vector<uint16_t> Colours;
     Layers(const std::vector<int>& depths, bool z) {
         for (size_t i = 0; i < depths.size(); ++i) {
+            // GCC 12 sees an overlapping copy in the inlined string concatenation where there is none.
+            QUARN_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")
             const std::string tex = "c" + std::to_string(i) + ".bmp";
+            QUARN_GCC_FALSE_POSITIVE_END
             std::vector<uint8_t> bgr(16 * 16 * 3);
             const uint8_t blue = uint8_t(8 * (i % 32)), green = uint8_t(0x80 + 4 * (i / 32));
             for (size_t p = 0; p < bgr.size(); p += 3) bgr[p] = blue, bgr[p + 1] = green, bgr[p + 2] = 0x40;
@@ -234,7 +238,10 @@ struct Layers {
             Colours.push_back(uint16_t((0x40 >> 3) << 11 | (green >> 2) << 5 | blue >> 3));
             test::RefObject r;
             r.Render = 2, r.Mapping = 0, r.ScreenX = 80, r.ScreenY = 60;
+            // GCC 12 sees an overlapping copy in the inlined string concatenation where there is none.
+            QUARN_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")
             S.Add("l" + std::to_string(i) + ".3d", Triangle(depths[i], true, 40), r, tex, "");
+            QUARN_GCC_FALSE_POSITIVE_END
         }
         S.Scene->Activate(z);
         S.Scene->Render();

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/GccFalsePositive.h"
 #include "support/Files.h"
 #include "support/Player.h"
 #include "support/Process.h"
@@ -51,7 +52,10 @@ TEST(RunProcess, PassesArgumentsEnvironmentAndFolderAsGiven) {
     EXPECT_EQ(RunProcess({"printf", "%s|", "a b", "$(id)", "*", "`x`;y"}).Out, "a b|$(id)|*|`x`;y|");
     // A variable of the test is replaced, not doubled; one of its own is added.
     ::setenv("QUARN_RUN_TEST", "old", 1);
+    // GCC 12 sees an overlapping copy in the inlined string concatenation where there is none.
+    QUARN_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")
     const std::string env = "\n" + RunProcess({"env"}, {.Env = {"QUARN_RUN_TEST=new", "QUARN_RUN_EXTRA=1"}}).Out;
+    QUARN_GCC_FALSE_POSITIVE_END
     ::unsetenv("QUARN_RUN_TEST");
     EXPECT_NE(env.find("\nQUARN_RUN_TEST=new\n"), std::string::npos) << env;
     EXPECT_EQ(env.find("\nQUARN_RUN_TEST="), env.rfind("\nQUARN_RUN_TEST=")) << env;

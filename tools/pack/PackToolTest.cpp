@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/GccFalsePositive.h"
 #include "support/MediaTestSupport.h"
 #include "media/package/Resource.h"
 #include "platform/Spawn.h"
@@ -35,7 +36,12 @@ protected:
         WriteBytes("photo.JPEG", jpeg);
         for (int i = 0; i < 12; ++i) sprPixels.push_back(uint8_t(0x10 + i));
         Bytes spr{3, 0, 2, 0};
+        // GCC 12 reckons the inlined insert past the four bytes it has just grown from.
+        QUARN_GCC_FALSE_POSITIVE_BEGIN("-Warray-bounds")
+        QUARN_GCC_FALSE_POSITIVE_BEGIN("-Wstringop-overread")
         spr.insert(spr.end(), sprPixels.begin(), sprPixels.end());
+        QUARN_GCC_FALSE_POSITIVE_END
+        QUARN_GCC_FALSE_POSITIVE_END
         WriteBytes("tiles.spr", spr);
         WriteBytes("show.qrn", script);
         // UTF-8 file name; stored in Windows-1250.

@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "platform/AudioDevice.h"
+#include "platform/GccFalsePositive.h"
 #include "platform/ffmpeg/FfmpegMedia.h"
 
 namespace quarn {
@@ -57,12 +58,15 @@ const FileKind kWebM{"webm",
 const FileKind kMkv{"matroska", kMp4.Video, {"flac", "FLAC", {}}, AV_PIX_FMT_YUV420P};
 // Every frame a key frame, with checksums per slice: a damaged file loses one frame, not all. The
 // small context model: the large one is 15 % slower for 2 % less size.
+// GCC 12 takes the copied settings of kMkv for uninitialised in the static initialiser.
+QUARN_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
 const FileKind kLossless{"matroska",
                          {"ffv1",
                           "FFV1",
                           {{"level", "3"}, {"coder", "range_def"}, {"context", "0"}, {"slicecrc", "1"}}},
                          kMkv.Audio,
                          AV_PIX_FMT_BGR0};
+QUARN_GCC_FALSE_POSITIVE_END
 
 // The kind the name asks for; null with error set otherwise.
 const FileKind* KindFor(const std::string& path, bool lossless, std::string& error) {
