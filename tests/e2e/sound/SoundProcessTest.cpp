@@ -195,11 +195,7 @@ TEST(SoundProcess, WithoutASoundCardAWindowSaysSoOnceAndPlays) {
     WriteBytes("a.wav", WaveOf(f, SampleBytes(f, 1)));
     WriteText("s.qrn", "CREATEENGINE(USESOFTWARE,64,48,NoCard,,NOFLIP,NOCAPTURE)\n"
                        "CREATESOUND(SND,a.wav,FALSE,NOLOOPED)\nPLAYSOUND(SND)\nWAITFOR(SND)\nWAIT(200)\nQUIT\n");
-    // The leak checker stays out of this run: at the exit of a window whose sound failed to start,
-    // its thread-stopping tracer now and then crashes on a thread of the system libraries, which
-    // would fail the run for a reason that is not the player's.
-    const PlayerResult r = RunPlayer({"--no-dialogs", "s.qrn", "windowed"},
-                                     {.Env = {"SDL_AUDIODRIVER=nosuchdriver", "ASAN_OPTIONS=detect_leaks=0"}});
+    const PlayerResult r = RunPlayer({"--no-dialogs", "s.qrn", "windowed"}, {.Env = {"SDL_AUDIODRIVER=nosuchdriver"}});
     EXPECT_EQ(r.ExitCode, 0) << r.Ending() << r.Err;
     const std::string message = "[DirectSound] DirectSoundCreate: No sound driver is available for use.";
     const size_t at = r.Err.find(message);
