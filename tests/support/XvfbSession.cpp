@@ -177,7 +177,7 @@ WindowSize AwaitWindowSize(const std::string& windowId, WindowSize expected) {
 
 std::string FindWindowId(const std::string& caption, const std::function<bool()>& stillWaiting) {
     for (int i = 0; i < 200 && stillWaiting(); ++i) {
-        const RunResult search = RunProcess({"xdotool", "search", "--name", caption});
+        const RunResult search = RunProcess({"xdotool", "search", "--onlyvisible", "--name", caption});
         if (search.ExitCode == 0 && !search.Out.empty()) return search.Out.substr(0, search.Out.find('\n'));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

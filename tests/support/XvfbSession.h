@@ -69,8 +69,8 @@ int ScreenPixel565(const std::string& windowId, int x, int y);
 // value seen.
 int AwaitScreenPixel565(const std::string& windowId, int x, int y, int expected);
 
-// The id of the first window with this caption, looked for during some seconds while stillWaiting
-// holds (a program that has ended will show no window). Empty when none appeared.
+// The id of the first shown window with this caption, looked for during some seconds while
+// stillWaiting holds (a program that has ended will show no window). Empty when none appeared.
 std::string FindWindowId(const std::string& caption, const std::function<bool()>& stillWaiting = [] { return true; });
 
 }  // namespace quarn::test

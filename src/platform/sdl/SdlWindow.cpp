@@ -32,7 +32,9 @@ public:
             return;
         }
         // Resizable in both modes, so that a window switched out of fullscreen can be resized too.
-        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+        // Hidden until the renderer is made: an OpenGL renderer has SDL replace the window with one
+        // that can take it, and a window already shown would appear, vanish and come back.
+        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
         if (spec.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         const int scale = std::max(1, spec.Scale);
         window_ = SDL_CreateWindow(spec.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -56,6 +58,7 @@ public:
         // The picture keeps its own pixels: scaled to fit, letterboxed, mouse mapped back.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_RenderSetLogicalSize(renderer_, spec.Width, spec.Height);
+        SDL_ShowWindow(window_);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderPresent(renderer_);

@@ -55,7 +55,7 @@ TEST(AccelRealWindow, ShowsAndRecordsTheRenderedFrameAndEndsOnEscape) {
                              "CREATEIMAGE(W,,white.bmp,100,30,FALSE,TRUE,FALSE)\n"
                              "SHOWIMAGE(W,TRUE,128)\n"
                              "WAIT(100000)\n");
-    test::ChildProcess player({test::PlayerPath().string(), "--no-dialogs", "w.qrn", "windowed"}, {},
+    test::ChildProcess player({test::PlayerPath().string(), "--no-dialogs", "--mute", "w.qrn", "windowed"}, {},
                               {"SDL_VIDEODRIVER=x11"});
     ASSERT_TRUE(player.Started()) << player.StartError();
     const std::string id = test::FindWindowId("ACCELWIN", [&] { return player.Running(); });

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sound/SoundTestSupport.h"
@@ -195,11 +197,7 @@ TEST(SoundProcess, WithoutASoundCardAWindowSaysSoOnceAndPlays) {
     WriteBytes("a.wav", WaveOf(f, SampleBytes(f, 1)));
     WriteText("s.qrn", "CREATEENGINE(USESOFTWARE,64,48,NoCard,,NOFLIP,NOCAPTURE)\n"
                        "CREATESOUND(SND,a.wav,FALSE,NOLOOPED)\nPLAYSOUND(SND)\nWAITFOR(SND)\nWAIT(200)\nQUIT\n");
-    // The leak checker stays out of this run: at the exit of a window whose sound failed to start,
-    // its thread-stopping tracer now and then crashes on a thread of the system libraries, which
-    // would fail the run for a reason that is not the player's.
-    const PlayerResult r = RunPlayer({"--no-dialogs", "s.qrn", "windowed"},
-                                     {.Env = {"SDL_AUDIODRIVER=nosuchdriver", "ASAN_OPTIONS=detect_leaks=0"}});
+    const PlayerResult r = RunPlayer({"--no-dialogs", "s.qrn", "windowed"}, {.Env = {"SDL_AUDIODRIVER=nosuchdriver"}});
     EXPECT_EQ(r.ExitCode, 0) << r.Ending() << r.Err;
     const std::string message = "[DirectSound] DirectSoundCreate: No sound driver is available for use.";
     const size_t at = r.Err.find(message);
@@ -220,7 +218,11 @@ TEST(SoundProcess, InAWindowTheSoundReachesTheSoundCard) {
                        dir.Path, server);
     ASSERT_TRUE(pulse.Started()) << pulse.StartError();
     ASSERT_TRUE(WaitForFile(socket)) << "the sound server did not start: " << pulse.Err();
-    ChildProcess record({"parec", "-d", "cap.monitor", "--raw", "--format=s16le", "--channels=2", "--rate=44100"},
+    // Small fragments: with the server's default of two seconds the null sink renders that far ahead
+    // of the clock, so a stream that joins is mixed only behind that silence (a player that quits
+    // sooner is not heard at all), and what the recorder is still owed when stopped is lost.
+    ChildProcess record({"parec", "-d", "cap.monitor", "--raw", "--format=s16le", "--channels=2", "--rate=44100",
+                         "--latency-msec=20"},
                         dir.Path, server);
     ASSERT_TRUE(record.Started()) << record.StartError();
 
@@ -230,6 +232,12 @@ TEST(SoundProcess, InAWindowTheSoundReachesTheSoundCard) {
     WriteBytes("tone.wav", WaveOf(f, SampleBytes(f, 9)));
     WriteText("s.qrn", "CREATEENGINE(USESOFTWARE,64,48,SoundCard,,NOFLIP,NOCAPTURE)\n"
                        "CREATESOUND(TONE,tone.wav,FALSE,LOOPED)\nPLAYSOUND(TONE)\nWAIT(1500)\nQUIT\n");
+    // Before the recorder joined, the sink rendered two seconds at a time for nobody; the recorder's
+    // first samples come when that has run out, and from then on a new stream is mixed at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (record.Out().empty() && record.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(record.Out().empty()) << "the recorder heard nothing: " << record.Err() << pulse.Err();
     Environment env = server;
     env.push_back("SDL_AUDIODRIVER=pulseaudio");
     const PlayerResult r = RunPlayer({"--no-dialogs", "s.qrn", "windowed"}, {.Env = env});

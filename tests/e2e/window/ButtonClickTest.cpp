@@ -44,8 +44,8 @@ TEST(ButtonClickInRealWindow, ClickCallsTheButtonsSection) {
                                  "[CALLED]\n"
                                  "CLEAR(2016)\n");
     // The player in the background, on the private server; ended with its process group when a
-    // failed check leaves it running.
-    test::ChildProcess player({test::PlayerPath().string(), "--no-dialogs", "click.qrn", "windowed"}, {},
+    // failed check leaves it running. Muted: whatever sound card the machine has stays out of it.
+    test::ChildProcess player({test::PlayerPath().string(), "--no-dialogs", "--mute", "click.qrn", "windowed"}, {},
                               {"SDL_VIDEODRIVER=x11"});
     ASSERT_TRUE(player.Started()) << player.StartError();
 

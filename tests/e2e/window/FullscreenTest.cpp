@@ -55,8 +55,9 @@ TEST(FullscreenInRealWindow, ScaleAndBothSwitchKeysKeepTheMouseOnThePicturesPixe
     ASSERT_TRUE(x.StartWindowManager()) << x.Error();
     test::TempDir dir;
     WriteFixture();
-    test::ChildProcess player({test::PlayerPath().string(), "--no-dialogs", "--scale", "2", "wide.qrn", "windowed"},
-                              {}, {"SDL_VIDEODRIVER=x11"});
+    test::ChildProcess player(
+        {test::PlayerPath().string(), "--no-dialogs", "--mute", "--scale", "2", "wide.qrn", "windowed"}, {},
+        {"SDL_VIDEODRIVER=x11"});
     ASSERT_TRUE(player.Started()) << player.StartError();
     const std::string id = test::FindWindowId("WIDEFIXTURE", [&] { return player.Running(); });
     ASSERT_FALSE(id.empty()) << player.Err();
