@@ -9,6 +9,7 @@
 #include <string>
 
 #include "media/package/Resource.h"
+#include "support/ButtonFixture.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/Player.h"
@@ -23,7 +24,7 @@ using test::Rgb;
 using test::Rgb565;
 
 constexpr uint16_t kMainBlue = 0x001F, kCalledGreen = 0x07E0;
-constexpr Rgb kNormal{200, 0, 0}, kHover{248, 200, 0}, kPressed{120, 0, 120};
+constexpr Rgb kNormal = test::kButtonNormal, kHover = test::kButtonHover, kPressed = test::kButtonPressed;
 
 using test::AwaitScreenPixel565;
 using test::ScreenPixel565;
@@ -32,17 +33,8 @@ TEST(ButtonClickInRealWindow, ClickCallsTheButtonsSection) {
     test::XvfbSession x;
     ASSERT_TRUE(x.Ok()) << x.Error();
     test::TempDir dir;
-    // Solid pictures for the button's three states.
-    test::WriteSolidBmp("go.bmp", 80, 40, kNormal);
-    test::WriteSolidBmp("gohover.bmp", 80, 40, kHover);
-    test::WriteSolidBmp("godown.bmp", 80, 40, kPressed);
     // The main section is blue with the button at (40, 60); the called one is green.
-    test::WriteText("click.qrn", "CREATEENGINE(USESOFTWARE,320,240,ClickFixture,,NOFLIP,NOCAPTURE)\n"
-                                 "CREATEBUTTON(GO,,go.bmp,gohover.bmp,godown.bmp,40,60,255,VISIBLE,ENABLED,CALLED)\n"
-                                 "CURSORON\n"
-                                 "CLEAR(31)\n"
-                                 "[CALLED]\n"
-                                 "CLEAR(2016)\n");
+    test::WriteButtonFixture("click.qrn", 320, 240, "ClickFixture", kMainBlue, kCalledGreen);
     // The player in the background, on the private server; ended with its process group when a
     // failed check leaves it running. Muted: whatever sound card the machine has stays out of it.
     test::ChildProcess player({test::PlayerPath().string(), "--no-dialogs", "--mute", "click.qrn", "windowed"}, {},

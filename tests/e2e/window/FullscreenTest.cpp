@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "support/ButtonFixture.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/Player.h"
@@ -22,22 +23,12 @@ using test::Rgb565;
 using test::WindowSize;
 
 constexpr uint16_t kMainBlue = 0x001F, kCalledGreen = 0x07E0, kBar = 0;
-constexpr Rgb kNormal{200, 0, 0}, kHover{248, 200, 0}, kPressed{120, 0, 120};
+constexpr Rgb kNormal = test::kButtonNormal, kHover = test::kButtonHover, kPressed = test::kButtonPressed;
 
 // A 400 x 200 picture (twice as wide as high, so that a 4:3 screen shows bars above and below)
 // with an 80 x 40 button at (40, 60) that calls a green section. A colour fills the picture as
 // raw 32-bit data, so each one is two 5-6-5 pixels of the same colour.
-void WriteFixture() {
-    test::WriteSolidBmp("go.bmp", 80, 40, kNormal);
-    test::WriteSolidBmp("gohover.bmp", 80, 40, kHover);
-    test::WriteSolidBmp("godown.bmp", 80, 40, kPressed);
-    test::WriteText("wide.qrn", "CREATEENGINE(USESOFTWARE,400,200,WideFixture,,NOFLIP,NOCAPTURE)\n"
-                                "CREATEBUTTON(GO,,go.bmp,gohover.bmp,godown.bmp,40,60,255,VISIBLE,ENABLED,CALLED)\n"
-                                "CURSORON\n"
-                                "CLEAR(2031647)\n"
-                                "[CALLED]\n"
-                                "CLEAR(132122592)\n");
-}
+void WriteFixture() { test::WriteButtonFixture("wide.qrn", 400, 200, "WideFixture", 2031647, 132122592); }
 
 bool Key(const std::string& window, const std::string& keys) {
     return test::RunProcess({"xdotool", "windowfocus", "--sync", window}).ExitCode == 0 &&
