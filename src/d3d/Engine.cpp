@@ -10,6 +10,7 @@
 #include "run/InFrameScope.h"
 
 namespace quarn {
+
 TZRengine::TZRengine(Window* parentWnd, int32_t width, int32_t height, bool color32, std::string caption,
                      FrameHandler onUpdate, FrameHandler onRender, bool fullScreen, bool hardwareVertexProcessing,
                      bool depthBuffer, EngineRunOptions options, TSoundSystem* sound, TZRD3D::DeviceOpener openDevice)

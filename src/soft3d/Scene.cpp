@@ -1,8 +1,6 @@
 #include "soft3d/Scene.h"
 
 #include <algorithm>
-#include <optional>
-#include <stdexcept>
 #include <utility>
 
 #include "platform/Dialogs.h"

@@ -1,7 +1,6 @@
 #include "soft3d/Texture.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "graphics/RowConverters.h"
 #include "media/picture/Picture.h"
