@@ -54,6 +54,8 @@ public:
     // Null with error set (the renderer's reason) when no device of the window's size can be made.
     virtual std::unique_ptr<RenderDevice> OpenRenderDevice(std::string& error) = 0;
 
+    // Refreshes per second of the display the window is on; 0 when unknown (and for no display).
+    virtual int RefreshRate() const = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual bool Fullscreen() const = 0;

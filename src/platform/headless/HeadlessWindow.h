@@ -20,6 +20,7 @@ public:
     void SetCaption(const std::string& utf8Caption) override { spec_.Caption = utf8Caption; }
     // The software device, of the window's size.
     std::unique_ptr<RenderDevice> OpenRenderDevice(std::string& error) override;
+    int RefreshRate() const override { return 0; }
     int Width() const override { return spec_.Width; }
     int Height() const override { return spec_.Height; }
     bool Fullscreen() const override { return spec_.Fullscreen; }

@@ -131,6 +131,10 @@ public:
     void SetVsync(bool on) override { SDL_RenderSetVSync(renderer_, on ? 1 : 0); }
     void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
     void SetCaption(const std::string& utf8Caption) override { SDL_SetWindowTitle(window_, utf8Caption.c_str()); }
+    int RefreshRate() const override {
+        SDL_DisplayMode mode;
+        return SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+    }
     int Width() const override { return spec_.Width; }
     int Height() const override { return spec_.Height; }
     bool Fullscreen() const override { return spec_.Fullscreen; }
