@@ -5,6 +5,8 @@
 #include "app/VideoExport.h"
 #include "run/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/MessageDesk.h"
+#include "platform/MessageScreen.h"
 #include "platform/ResolvePath.h"
 #include "platform/StopSignal.h"
 #include "run/ScriptFolder.h"
@@ -20,7 +22,7 @@
 namespace quarn {
 namespace {
 
-int Play(const CommandLine& cl, EngineRunOptions options) {
+int PlayScript(const CommandLine& cl, EngineRunOptions options) {
     PlatformMessages messages;
     ScriptSource source;
     if (cl.Args.empty()) {
@@ -28,7 +30,7 @@ int Play(const CommandLine& cl, EngineRunOptions options) {
         source.PackageName = names.Package;
         source.EntryName = names.Entry;
         if (!FileExists(ResolvePath(source.PackageName))) {
-            messages.Show("Quarn", "using: Quarn script.qrn");
+            messages.ShowFatal("Quarn", "using: Quarn script.qrn");
             return 0;
         }
     } else {
@@ -45,10 +47,18 @@ int Play(const CommandLine& cl, EngineRunOptions options) {
         return 1;  // the failure report has been shown
     } catch (const std::exception& e) {
         // A fault while loading (a missing include file, a damaged package).
-        messages.Show("Quarn", e.what());
+        messages.ShowFatal("Quarn", e.what());
         return 1;
     }
     return 0;
+}
+
+// What no window of the player could show (no engine was made, or it could not open its window) is
+// shown in a small window of its own before the process ends.
+int Play(const CommandLine& cl, EngineRunOptions options) {
+    const int code = PlayScript(cl, std::move(options));
+    ShowWaitingMessagesInOwnWindow(MessageDesk::Process().Waiting());
+    return code;
 }
 
 // --lint: the findings on standard output; 1 when one of them is an error.

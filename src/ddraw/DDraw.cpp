@@ -242,7 +242,7 @@ void TVTDDraw::ConvertPicture(const SurfaceView& picture, uint8_t* pixels) const
 void DisplayFatal(const std::string& prefix, const std::string& platformText) {
     const std::string text = prefix + platformText;
     DebugOutput(text);
-    MessageBox("", text);
+    FatalMessageBox("", text);
     throw ProcessExit(1, text);
 }
 

@@ -1,15 +1,34 @@
 #pragma once
-// Message boxes and debugger output.
+// Messages for the user, and debugger output.
+//
+// Every message is one line on standard error ("caption: text", just "text" for an empty caption,
+// and its place line under it). With dialogs on it is also shown as a box: the system's box where
+// that box can show it, else in the player's own window (MessageDesk.h). A notice whose text was
+// already shown as a box in this run is not shown as a box again; a fatal message always is.
 #include <string>
 
 namespace quarn {
 
-// Shows a modal message box with an OK button: SDL's box when dialogs are enabled and a display
-// is available, parented to the presentation window when there is one; otherwise one line
-// "caption: text" (just "text" for an empty caption) on standard error. Texts are UTF-8.
-void MessageBox(const std::string& caption, const std::string& text);
+enum class MessageKind {
+    Notice,  // play goes on after it
+    Fatal,   // the process ends after it
+};
 
-// Program-wide message box setting. Dialogs are off in --headless and with --no-dialogs.
+struct Message {
+    std::string Caption;  // UTF-8
+    std::string Text;     // UTF-8: the message's own text, what repeats are told by
+    std::string Place;    // UTF-8: a line shown under the text saying where it came from; empty: none
+    MessageKind Kind = MessageKind::Notice;
+};
+
+// Shows a message through the process's MessageDesk.
+void ShowMessage(const Message& message);
+// A notice, and a fatal message, without a place.
+void MessageBox(const std::string& caption, const std::string& text);
+void FatalMessageBox(const std::string& caption, const std::string& text);
+
+// Boxes on or off for the process. Dialogs are off in --headless and with --no-dialogs: then a
+// message is its line on standard error and nothing waits.
 void SetDialogsEnabled(bool enabled);
 
 // Debugger output: a line on standard error, only when enabled (--debug).

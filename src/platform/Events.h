@@ -21,6 +21,7 @@ enum class EventType {
     MouseDown,
     MouseUp,
     KeyEscape,
+    KeyEnter,     // Return or the keypad's Enter, without Alt (Alt+Enter is the window's own)
     Close,        // the user asked to close the window
     FocusGained,
     FocusLost,

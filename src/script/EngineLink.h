@@ -70,6 +70,11 @@ public:
     // has no sound output. A file that cannot be played raises MusicError after its message.
     virtual std::unique_ptr<TVTMP3> CreateMusic(const std::string& fileName, bool loop) = 0;
 
+    // The messages still waiting for the player's window (the system's box could not show them),
+    // shown in the engine's window over its last picture until each is dismissed, before the window
+    // closes. Nothing for an engine without a window.
+    virtual void ShowWaitingMessages() {}
+
     // The failure report after an exception escaped the frame loop: caption (UTF-8) and text.
     virtual std::string ReportCaption() const = 0;
     virtual std::string FailureText() = 0;

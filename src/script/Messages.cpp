@@ -7,6 +7,8 @@ namespace quarn {
 
 void PlatformMessages::Show(const std::string& caption, const std::string& text) { MessageBox(caption, text); }
 
+void PlatformMessages::ShowFatal(const std::string& caption, const std::string& text) { FatalMessageBox(caption, text); }
+
 std::string WithName(const char* prefix, const std::string& cp1250Name) { return prefix + Cp1250ToUtf8(cp1250Name); }
 
 }  // namespace quarn

@@ -9,7 +9,7 @@ namespace quarn {
 namespace {
 
 [[noreturn]] void ResourceFailure(MessageSink& messages, const char* text) {
-    messages.Show("Quarn", text);
+    messages.ShowFatal("Quarn", text);
     throw ScriptExit(1, text);
 }
 

@@ -34,6 +34,16 @@ void TQuarn::FreeSections() {
 }
 
 void TQuarn::Run(const ScriptSource& source, bool checkOnly) {
+    try {
+        RunParts(source, checkOnly);
+    } catch (...) {
+        if (Engine) Engine->ShowWaitingMessages();
+        throw;
+    }
+    if (Engine) Engine->ShowWaitingMessages();
+}
+
+void TQuarn::RunParts(const ScriptSource& source, bool checkOnly) {
     if (!source.FileName.empty() && !FileExists(ResolvePath(source.FileName)))
         FatalError(source.FileName + " script nem található.");
     ScriptName = source.FileName;
@@ -53,7 +63,7 @@ void TQuarn::Run(const ScriptSource& source, bool checkOnly) {
             } catch (const ProcessExit&) {
                 throw;  // its message has been shown
             } catch (const std::exception& e) {
-                messages_.Show(Engine->ReportCaption(), Engine->FailureText());
+                messages_.ShowFatal(Engine->ReportCaption(), Engine->FailureText());
                 FreeSections();
                 throw PlayFailure(e.what());
             }
@@ -140,12 +150,12 @@ void TQuarn::FrameHook() {
 
 void TQuarn::ScriptError(const std::string& message, int32_t line) {
     const std::string text = message + " Sor:" + std::to_string(line);
-    messages_.Show(kScriptCaption, text);
+    messages_.ShowFatal(kScriptCaption, text);
     throw ScriptExit(1, text);
 }
 
 void TQuarn::FatalError(const std::string& message, int exitCode) {
-    messages_.Show(kScriptCaption, message);
+    messages_.ShowFatal(kScriptCaption, message);
     throw ScriptExit(exitCode, message);
 }
 

@@ -32,7 +32,8 @@ public:
     TQuarn& operator=(const TQuarn&) = delete;
 
     // Loads and plays the script part after part until the play ends. With checkOnly, every part
-    // is loaded and nothing is played.
+    // is loaded and nothing is played. However it ends, the messages still waiting for the engine's
+    // window are shown in it before it closes.
     void Run(const ScriptSource& source, bool checkOnly = false);
 
     void CreateMainSection();
@@ -99,6 +100,7 @@ public:
     TZQInterpreter Interpreter;
 
 private:
+    void RunParts(const ScriptSource& source, bool checkOnly);
     void LoadPart(const ScriptSource& source);
     void PlayPart();
 

@@ -29,7 +29,7 @@ void TSoundSystem::AdvanceRecorded(uint32_t frames) {
     try {
         Advance(frames);
     } catch (const std::runtime_error& e) {
-        MessageBox("", e.what());
+        FatalMessageBox("", e.what());
         throw ProcessExit(1, e.what());
     }
 }

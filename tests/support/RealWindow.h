@@ -22,6 +22,7 @@ public:
     }
     bool Ok() const { return x_.Ok(); }
     const std::string& Error() const { return x_.Error(); }
+    bool StartWindowManager() { return x_.StartWindowManager(); }
 
 private:
     XvfbSession x_;

@@ -1,51 +1,42 @@
 #include "platform/sdl/SdlDialogs.h"
 
-#include "platform/Dialogs.h"
-
 #include <SDL.h>
 
 #include <atomic>
-#include <cstdio>
-#include <mutex>
+#include <cstring>
+
+#include "platform/Cp1250.h"
+#include "platform/MessageDesk.h"
 
 namespace quarn {
 namespace {
 
-std::atomic<bool> gDialogs{true};
-std::atomic<bool> gDebug{false};
 std::atomic<SDL_Window*> gParent{nullptr};
-std::mutex gStderr;
 
-void PrintLine(const std::string& caption, const std::string& text) {
-    std::lock_guard lock(gStderr);
-    if (caption.empty())
-        std::fprintf(stderr, "%s\n", text.c_str());
-    else
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    std::fflush(stderr);
-}
+class SdlMessageBox final : public SystemMessageBox {
+public:
+    bool Show(const Message& message) override {
+        // The video stays up once started, as the window's does: a box of its own needs it anyway.
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        const std::string text = message.Place.empty() ? message.Text : message.Text + "\n" + message.Place;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0 && !(CoreFontBoxCanDraw(message.Caption) && CoreFontBoxCanDraw(text)))
+            return false;
+        // Parented to the presentation window so the box never opens behind a fullscreen picture.
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, message.Caption.c_str(), text.c_str(), gParent) == 0;
+    }
+};
 
 }  // namespace
 
-void MessageBox(const std::string& caption, const std::string& text) {
-    if (gDialogs) {
-        // Parented to the presentation window so the box never opens behind a fullscreen picture.
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), gParent) == 0)
-            return;
-    }
-    PrintLine(caption, text);
-}
+std::unique_ptr<SystemMessageBox> MakeSdlMessageBox() { return std::make_unique<SdlMessageBox>(); }
 
-void SetDialogsEnabled(bool enabled) { gDialogs = enabled; }
 void SetDialogParent(SDL_Window* window) { gParent = window; }
 
-void DebugOutput(const std::string& text) {
-    if (!gDebug) return;
-    std::lock_guard lock(gStderr);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+bool CoreFontBoxCanDraw(const std::string& utf8) {
+    for (const char32_t c : Utf8ToCodePoints(utf8))
+        if (c > 0xFF) return false;
+    return true;
 }
-
-void SetDebugOutputEnabled(bool enabled) { gDebug = enabled; }
 
 }  // namespace quarn

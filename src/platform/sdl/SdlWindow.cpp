@@ -191,9 +191,12 @@ private:
                     ToggleFullscreen();
                     return false;
                 }
-                if (e.key.keysym.sym != SDLK_ESCAPE) return false;
-                out.Type = EventType::KeyEscape;
-                return true;
+                switch (e.key.keysym.sym) {
+                    case SDLK_ESCAPE: out.Type = EventType::KeyEscape; return true;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: out.Type = EventType::KeyEnter; return !e.key.repeat;
+                    default: return false;
+                }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
                 out.Type = EventType::MouseMove;
