@@ -73,11 +73,17 @@ int Lint(const CommandLine& cl) {
     return report.HasErrors() ? 1 : 0;
 }
 
-// Play in recording time into a video file: to QUIT, to --frames, to the end of the --input
-// replay and its tail, or to ten minutes of presentation time.
-int Export(const CommandLine& cl, EngineRunOptions options) {
+// A run nobody watches (headless or exported) plays to QUIT, to --frames, to the end of the
+// --input replay and its tail, or to ten minutes of presentation time.
+void EndUnwatchedPlay(const CommandLine& cl, EngineRunOptions& options) {
     constexpr uint32_t kDefaultTailMs = 3000;
     constexpr uint32_t kPlayTimeCapMs = 10 * 60 * 1000;
+    if (options.Input) options.InputTailMs = cl.TailMs.value_or(kDefaultTailMs);
+    options.PlayTimeCapMs = kPlayTimeCapMs;
+}
+
+// Play in recording time into a video file.
+int Export(const CommandLine& cl, EngineRunOptions options) {
     std::string error;
     const auto video = VideoExport::Create(ResolvePath(cl.Export), cl.ExportLossless, error);
     if (!video) {
@@ -86,8 +92,7 @@ int Export(const CommandLine& cl, EngineRunOptions options) {
     }
     options.ExportFrames = video.get();
     options.ExportSound = video.get();
-    if (options.Input) options.InputTailMs = cl.TailMs.value_or(kDefaultTailMs);
-    options.PlayTimeCapMs = kPlayTimeCapMs;
+    EndUnwatchedPlay(cl, options);
     // Ctrl-C ends play as the --frames limit would, so the file is finished and plays.
     CatchStopSignals();
     return video->Finish(Play(cl, std::move(options)));
@@ -131,6 +136,8 @@ int main(int argc, char** argv) {
     options.Mute = cl->Mute;
     options.AudioOut = cl->AudioOut;
     options.WindowScale = cl->Scale;
+    options.MaxFps = cl->MaxFps;
+    options.Headless = headless;
     if (!cl->InputFile.empty()) {
         options.Input = InputScript::Load(cl->InputFile, error);
         if (!options.Input) {
@@ -138,5 +145,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return exporting ? Export(*cl, std::move(options)) : Play(*cl, std::move(options));
+    if (exporting) return Export(*cl, std::move(options));
+    if (headless) EndUnwatchedPlay(*cl, options);
+    return Play(*cl, std::move(options));
 }

@@ -36,11 +36,12 @@ TZRD3D::TZRD3D(const DeviceOpener& open, int32_t width, int32_t height, bool col
     // A size that cannot be drawn is refused here rather than divided by later.
     std::string reason = SizeProblem(width, height);
     if (reason.empty()) {
-        device_ = open(width, height, reason);
-        if (device_ && (device_->Width() != width || device_->Height() != height)) {
+        auto device = open(width, height, reason);
+        if (device && (device->Width() != width || device->Height() != height)) {
             reason = "the device's target is not " + std::to_string(width) + "x" + std::to_string(height);
-            device_.reset();
+            device.reset();
         }
+        if (device) device_ = std::make_unique<DrawListDevice>(std::move(device));
     }
     if (!device_) {
         SetError(std::string(kDeviceCreateError) + " (" + reason + ")");

@@ -11,6 +11,7 @@
 
 #include "d3d/Camera.h"
 #include "d3d/DeviceState.h"
+#include "d3d/DrawListDevice.h"
 #include "d3d/ZRObject.h"
 #include "platform/RenderDevice.h"
 #include "platform/Tracked.h"
@@ -59,7 +60,8 @@ public:
     // state applied again. False with error set when a texture cannot be made.
     bool RestoreDevice(std::string& error);
 
-    RenderDevice& Device() const { return *device_; }
+    // The device, through the list of what each frame drew (so unchanged frames can be skipped).
+    DrawListDevice& Device() const { return *device_; }
     const TZRDeviceState& State() const { return state_; }
 
     bool FullScreen;
@@ -78,7 +80,7 @@ private:
     void SetTransforms();
     void ApplyFixedState();
 
-    std::unique_ptr<RenderDevice> device_;
+    std::unique_ptr<DrawListDevice> device_;
     TZRDeviceState state_;
     std::vector<Ref<TZRTexture>> textures_;
     bool fontMissing_ = false;

@@ -51,28 +51,30 @@ TZRengine::~TZRengine() {
 
 void TZRengine::Run() {
     if (!Ok) return;
-    while (!Terminated && !StopRequested) {
-        MainThreadQueue::Instance().Drain();
-        if (!InRecordingTime()) Audio.Pump(TickMs());
-        // Nothing is drawn while inactive.
-        if (!run_.EventsBeforeFrame(*wnd_, Active, [this](const Event& e) { WindowProc(e); })) continue;
-        const bool lost = DeviceLost;
-        Frame();
-        if (lost) {
-            // A lost device is asked again a little later, not in a busy loop.
-            if (Event event; DeviceLost && wnd_->WaitEvent(event, 10)) WindowProc(event);
-            continue;
-        }
-        if (run_.LimitReached()) Terminated = true;
-    }
+    RunPlayLoop(*this, *wnd_, run_);
+    if (run_.LimitReached()) Terminated = true;
+}
+
+void TZRengine::Chores() {
+    MainThreadQueue::Instance().Drain();
+    if (!InRecordingTime()) Audio.Pump(TickMs());
+}
+
+int TZRengine::Frame() {
+    const bool lost = DeviceLost;
+    BuildFrame();
+    // A lost device is asked again a little later, not in a busy loop.
+    constexpr int kLostDeviceRetryMs = 10;
+    return lost && DeviceLost ? kLostDeviceRetryMs : 0;
 }
 
 void TZRengine::WindowProc(const Event& event) {
     // The mouse is nothing of this engine's; the musics' ends come through their list.
     if (SteerPlay(event, wnd_->Fullscreen(), Active)) Terminated = true;
+    if (event.Type == EventType::Exposed || event.Type == EventType::DeviceReset) D3D->Device().ForgetShown();
 }
 
-void TZRengine::Frame() {
+void TZRengine::BuildFrame() {
     if (!Active || InFrame) return;
     if (DeviceLost) return HandleLostDevice();
     UpdateTiming();
@@ -84,8 +86,13 @@ void TZRengine::Frame() {
         if (OnRender) OnRender(FrameStep);
     }
     // The frame is read back before it is presented, in a window as in fullscreen.
-    if (InRecordingTime()) SaveScreenshot();
-    if (D3D->Device().Present() == PresentResult::Lost) DeviceLost = true;
+    const bool recorded = InRecordingTime();
+    if (recorded) SaveScreenshot();
+    DrawListDevice& device = D3D->Device();
+    device.SetSkipUnchanged(!recorded && run_.SkipsUnchangedFrames());
+    const uint32_t presents = device.Presents();
+    if (device.Present() == PresentResult::Lost) DeviceLost = true;
+    rate_.Count(TickMs(), device.Presents() != presents);
 }
 
 void TZRengine::UpdateTiming() {

@@ -1,6 +1,6 @@
 #pragma once
-// The accelerated engine: its window and device, the loop that builds a frame whenever no event
-// is waiting (the logic callback, then the render callback inside the frame), the engine clock,
+// The accelerated engine: its window and device, the turn of the loop (one event, or one frame:
+// the logic callback, then the render callback inside the frame), the engine clock,
 // the pause while minimised or inactive, the recovery of a lost device, the recorded frames and
 // the music players.
 #include <cstdint>
@@ -12,7 +12,9 @@
 #include "d3d/ZRObject.h"
 #include "media/players/EngineAudio.h"
 #include "platform/Events.h"
+#include "run/FrameRate.h"
 #include "run/FrameRecorder.h"
+#include "run/PlayLoop.h"
 #include "run/RunControl.h"
 
 namespace quarn {
@@ -20,7 +22,7 @@ namespace quarn {
 class Window;
 class TSoundSystem;
 
-class TZRengine final : public TZRobject {
+class TZRengine final : public TZRobject, private LoopTurn {
 public:
     using FrameHandler = std::function<void(int32_t frameStep)>;
 
@@ -36,12 +38,14 @@ public:
     TZRengine(const TZRengine&) = delete;
     TZRengine& operator=(const TZRengine&) = delete;
 
-    // The loop: handles waiting events, otherwise builds a frame. Returns when the window was
-    // closed (Escape, close, the --frames limit: Terminated) or StopRequested was set.
+    // The loop: handles waiting events, otherwise builds a frame when one is due (RunPlayLoop).
+    // Returns when the window was closed (Escape, close, the --frames limit: Terminated) or
+    // StopRequested was set.
     void Run();
     // One frame: nothing while inactive or inside a frame; a recovery attempt while the device is
-    // lost; otherwise clock, OnUpdate, OnRender inside the frame, the recorded copy, Present.
-    void Frame();
+    // lost; otherwise clock, OnUpdate, OnRender inside the frame, the recorded copy, Present (of a
+    // played frame only when it draws something else than the last one presented).
+    void BuildFrame();
     // What the window procedure does with one event.
     void WindowProc(const Event& event);
 
@@ -83,12 +87,21 @@ public:
     EngineAudio Audio;
 
 private:
+    // One turn of the loop.
+    bool Over() const override { return Terminated || StopRequested; }
+    void Chores() override;
+    void Handle(const Event& event) override { WindowProc(event); }
+    bool Playing() const override { return Active; }
+    bool FixedStep() const override { return InRecordingTime(); }
+    int Frame() override;
+
     void UpdateTiming();
     void HandleLostDevice();
     void SaveScreenshot();
 
     RunControl run_;
     FrameRecorder recorder_{"[ZR Engine]"};
+    FrameRate rate_;
     std::unique_ptr<Window> ownWindow_;
     Window* wnd_ = nullptr;
 };

@@ -104,7 +104,16 @@ void TVTDDraw::PresentWorkBuffer() {
 }
 
 void TVTDDraw::Flip() {
-    if (wnd_ && targetDesc_.Pixels) wnd_->Present(targetDesc_);
+    if (!wnd_ || !targetDesc_.Pixels) return;
+    if (skipUnchanged_ && shown_.Same(targetDesc_)) return;
+    wnd_->Present(targetDesc_);
+    if (skipUnchanged_) shown_.Keep(targetDesc_);
+    ++Presents;
+}
+
+void TVTDDraw::SetSkipUnchanged(bool skip) {
+    skipUnchanged_ = skip;
+    if (!skip) shown_.Forget();
 }
 
 void TVTDDraw::BlitToWindow() { Flip(); }

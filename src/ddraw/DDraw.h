@@ -12,6 +12,7 @@
 #include "platform/VTObject.h"
 #include "graphics/OffscreenSurface.h"
 #include "graphics/PixelFormat.h"
+#include "graphics/ShownPicture.h"
 #include "graphics/Rect.h"
 #include "graphics/RowConverters.h"
 #include "graphics/Stretch.h"
@@ -47,7 +48,12 @@ public:
     // surface (fullscreen without flipping) it is shown at once.
     void PresentWorkBuffer();
     // Shows the target surface: the page flip of fullscreen flipping and the blit of windowed mode.
+    // While unchanged pictures are skipped, a target equal to the picture shown is not shown again.
     void Flip();
+    // Played (paced) frames skip presenting a picture the window shows already.
+    void SetSkipUnchanged(bool skip);
+    // The window's picture must be shown again (it was uncovered, resized or switched).
+    void ForgetShown() { shown_.Forget(); }
     void BlitToWindow();
     // Shows the target as it is now when it is the visible surface (after text written onto it).
     void ShowTargetIfVisible();
@@ -95,6 +101,8 @@ public:
     SurfaceView BackgroundDesc;
     bool InFrame = false;
     uint32_t FrameClock = 0;
+    // Pictures handed to the window so far.
+    uint32_t Presents = 0;
 
     // Canvas text settings for the engine's DrawText.
     int32_t FontSize = 8;
@@ -115,6 +123,8 @@ private:
     std::vector<uint8_t> backgroundBuffer_;
     std::vector<uint8_t> targetBuffer_;
     SurfaceView targetDesc_;
+    bool skipUnchanged_ = false;
+    ShownPicture shown_;
 };
 
 // Why a display of width x height pixels cannot be opened ("The display cannot be ..."); empty

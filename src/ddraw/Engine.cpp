@@ -100,19 +100,29 @@ std::unique_ptr<TVTMP3> TVTEngine::CreateMusic(const std::string& fileName, bool
 
 void TVTEngine::Run() {
     if (!Ok || !Draw) return;
-    while (!Terminated && !StopRequested) {
-        MainThreadQueue::Instance().Drain();
-        if (!InRecordingTime()) Audio.Pump(TickMs());
-        // Nothing is drawn while inactive.
-        if (!run_.EventsBeforeFrame(*wnd_, Active, [this](const Event& e) { WindowProc(e); })) continue;
-        DoFrame();
-        if (run_.LimitReached()) Terminated = true;
-    }
+    RunPlayLoop(*this, *wnd_, run_);
+    if (run_.LimitReached()) Terminated = true;
+}
+
+void TVTEngine::Chores() {
+    MainThreadQueue::Instance().Drain();
+    if (!InRecordingTime()) Audio.Pump(TickMs());
+}
+
+// Nothing is drawn while inactive.
+bool TVTEngine::Playing() const { return Active; }
+
+int TVTEngine::Frame() {
+    DoFrame();
+    return 0;
 }
 
 void TVTEngine::WindowProc(const Event& event) {
     if (SteerPlay(event, wnd_->Fullscreen(), Active)) Terminated = true;
     switch (event.Type) {
+        case EventType::Exposed:
+            Draw->ForgetShown();
+            break;
         case EventType::MouseMove:
         case EventType::MouseDown:
         case EventType::MouseUp:
@@ -135,7 +145,6 @@ void TVTEngine::DoFrame() {
         FrameMouse = presses_.FrameCopy(Mouse);
         DrawTarget = Draw->WorkDesc;
         if (OnFrame) OnFrame(FrameStep);
-        ++FrameCount;
         if (OnFrameScript) OnFrameScript(FrameStep);
     }
     EndFrame();
@@ -158,22 +167,20 @@ void TVTEngine::UpdateTiming() {
     Time = WrappingAdd(Time, FrameStep);
     LastTick = now;
     Draw->FrameClock = now;
-    if (MeasureFps && now - LastFpsTime >= 1000) {
-        const uint32_t span = now - LastFpsTime;
-        Fps = uint32_t((uint64_t(FrameCount) * 1000 + span / 2) / span);
-        FrameCount = 0;
-        LastFpsTime = now;
-    }
 }
 
 void TVTEngine::EndFrame() {
     DrawFps("FPS:" + std::to_string(Fps));
-    if (InRecordingTime()) recorder_.Record(run_, Draw->WorkDesc, Caption, IsRecording(), ScreenshotCount);
+    const bool recorded = InRecordingTime();
+    if (recorded) recorder_.Record(run_, Draw->WorkDesc, Caption, IsRecording(), ScreenshotCount);
+    Draw->SetSkipUnchanged(!recorded && run_.SkipsUnchangedFrames());
+    const uint32_t presents = Draw->Presents;
     Draw->PresentWorkBuffer();
     if (PageFlip)
         Draw->Flip();
     else if (Windowed)
         Draw->BlitToWindow();
+    if (rate_.Count(TickMs(), Draw->Presents != presents) && !recorded) Fps = rate_.Built();
 }
 
 void TVTEngine::DrawFps(const std::string& text) {

@@ -1,6 +1,6 @@
 #pragma once
-// The default 2D engine: one window and everything that draws in it, the loop that builds a frame
-// whenever no event is waiting, the engine clock, the mouse record and the recorded frames.
+// The default 2D engine: one window and everything that draws in it, the turn of the loop (one
+// event or one frame), the engine clock, the mouse record and the recorded frames.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +14,9 @@
 #include "media/players/EngineAudio.h"
 #include "platform/Events.h"
 #include "platform/VTObject.h"
+#include "run/FrameRate.h"
 #include "run/FrameRecorder.h"
+#include "run/PlayLoop.h"
 #include "run/RunControl.h"
 
 namespace quarn {
@@ -28,7 +30,7 @@ class TVTSprites;
 class TVTMap;
 class TVTFont;
 
-class TVTEngine : public TVTObject {
+class TVTEngine : public TVTObject, private LoopTurn {
 public:
     using FrameHandler = std::function<void(int32_t frameStep)>;
 
@@ -42,8 +44,9 @@ public:
     TVTEngine(const TVTEngine&) = delete;
     TVTEngine& operator=(const TVTEngine&) = delete;
 
-    // The loop: handles waiting events, otherwise builds a frame. Returns when the window was
-    // closed (Escape, close, the --frames limit: Terminated) or StopRequested was set.
+    // The loop: handles waiting events, otherwise builds a frame when one is due (RunPlayLoop).
+    // Returns when the window was closed (Escape, close, the --frames limit: Terminated) or
+    // StopRequested was set.
     void Run();
     // One frame: clock, mouse copy (a press since the last frame shows down), work buffer
     // selected, the callbacks, EndFrame.
@@ -67,7 +70,7 @@ public:
     // True when frames are recorded (the script's wish or --capture).
     bool IsRecording() const { return Recording || run_.ForceRecording(); }
     // True when the clock runs on the recording step: frames recorded or exported.
-    bool InRecordingTime() const { return IsRecording() || run_.Exporting(); }
+    bool InRecordingTime() const { return IsRecording() || run_.FixedStep(); }
     // Frames built by this engine since the process started (the --frames count).
     uint32_t ProcessFrames() const { return run_.ProcessFrames(); }
     Window* Wnd() const { return wnd_; }
@@ -98,10 +101,8 @@ public:
     double ExactTime = 0;
     int32_t FrameStep = 0;
     uint32_t LastTick = 0;
-    uint32_t FrameCount = 0;
+    // Frames built in the last second of real time (SHOWFPS).
     uint32_t Fps = 0;
-    uint32_t LastFpsTime = 0;
-    bool MeasureFps = true;
     bool ShowFps = false;
     int32_t FpsX = 0;
     int32_t FpsY = 0;
@@ -110,6 +111,14 @@ public:
     int32_t ScreenshotCount = 0;
 
 private:
+    // One turn of the loop.
+    bool Over() const override { return Terminated || StopRequested; }
+    void Chores() override;
+    void Handle(const Event& event) override { WindowProc(event); }
+    bool Playing() const override;
+    bool FixedStep() const override { return InRecordingTime(); }
+    int Frame() override;
+
     void OpenOwnWindow(int32_t width, int32_t height, const std::string& iconFile);
     void BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel);
     void UpdateTiming();
@@ -118,6 +127,7 @@ private:
 
     RunControl run_;
     FrameRecorder recorder_{"[VT Engine]"};
+    FrameRate rate_;
     // Presses that no frame has seen yet, shown in the next frame's copy of the mouse.
     PressLatch presses_;
     std::unique_ptr<Window> ownWindow_;

@@ -34,6 +34,7 @@ bool ParseSeconds(const std::string& text, uint32_t& ms) {
 
 // A window larger than eight times the picture fits no screen there is.
 constexpr uint32_t kMaxScale = 8;
+constexpr uint32_t kMaxFps = 1000;
 
 }  // namespace
 
@@ -50,7 +51,10 @@ std::string UsageText() {
            "rate and DEFAULTINTERVAL waits for the vertical retrace.\n"
            "\n"
            "options:\n"
-           "  --headless        no window and no sound card; message boxes go to standard error\n"
+           "  --headless        no window and no sound card; message boxes go to standard error. The\n"
+           "                    clock steps by whole recorded frames (30 a second in 2D, 25 accelerated)\n"
+           "                    as fast as the machine can; play ends at QUIT, at --frames, at the end of\n"
+           "                    the --input replay and its tail, or after ten minutes of presentation time\n"
            "  --mute            play in a window without sound (the sound still runs, silently)\n"
            "  --frames N        end play after frame N\n"
            "  --capture         record every frame as CaptionNNNNNN.bmp\n"
@@ -58,7 +62,8 @@ std::string UsageText() {
            "  --audio-out FILE  with --headless or --mute, write the mixed sound to a WAV file\n"
            "  --export FILE     play headless into a video file with its sound (.mp4, .webm or .mkv)\n"
            "  --export-lossless with --export: exact frames and samples (FFV1 and FLAC in .mkv)\n"
-           "  --tail SECONDS    with --export and --input: play on this long after the last event (3)\n"
+           "  --tail SECONDS    with --input, headless or exported: play on this long after the last\n"
+           "                    event (3)\n"
            "  --check           load every part of the script, report load errors, do not play\n"
            "  --lint            report the script's faults without playing it\n"
            "  --json            with --lint: the same as a JSON array, for editors\n"
@@ -67,6 +72,8 @@ std::string UsageText() {
            "  --debug           debugger output on standard error\n"
            "  --cd              change to the script's folder first (names in scripts are relative)\n"
            "  --scale N         start the window N times as large as the picture (1 to 8)\n"
+           "  --max-fps N       in a window, at most N frames a second (default: the display's refresh\n"
+           "                    rate, 60 when unknown); 0 draws as fast as possible\n"
            "  --trace           print each section entered, command played and wait ended, with\n"
            "                    file and line, on standard error\n"
            "  --help            this text\n"
@@ -90,7 +97,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
             inlineValue = true;
         }
         const bool takesValue = name == "--frames" || name == "--input" || name == "--audio-out" || name == "--bits" ||
-                                name == "--export" || name == "--tail" || name == "--scale";
+                                name == "--export" || name == "--tail" || name == "--scale" ||
+                                name == "--max-fps";
         if (takesValue && !inlineValue) {
             if (i + 1 >= argc) {
                 error = "option " + name + " needs a value";
@@ -145,6 +153,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
                 return std::nullopt;
             }
             cl.Scale = static_cast<int>(scale);
+        } else if (name == "--max-fps") {
+            uint32_t fps = 0;
+            if (value != "0" && (!ParseFrames(value, fps) || fps > kMaxFps)) {
+                error = "--max-fps needs a whole number from 0 to " + std::to_string(kMaxFps) + ", not \"" + value + "\"";
+                return std::nullopt;
+            }
+            cl.MaxFps = fps;
         } else {
             error = "unknown option " + name;
             return std::nullopt;
@@ -163,8 +178,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
         error = "--audio-out needs --headless or --mute";
         return std::nullopt;
     }
-    if (cl.Export.empty() && (cl.ExportLossless || cl.TailMs)) {
-        error = std::string(cl.TailMs ? "--tail" : "--export-lossless") + " needs --export";
+    if (cl.Export.empty() && cl.ExportLossless) {
+        error = "--export-lossless needs --export";
+        return std::nullopt;
+    }
+    if (cl.TailMs && cl.Export.empty() && !cl.Headless) {
+        error = "--tail needs --export or --headless";
         return std::nullopt;
     }
     if (!cl.Export.empty() && (cl.Check || cl.Lint)) {

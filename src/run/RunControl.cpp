@@ -39,6 +39,19 @@ bool RunControl::LimitReached() const {
     return (lastFrame_ != 0 && processFrames_ >= lastFrame_) || StopSignalled();
 }
 
+double RunControl::PacedFrameRate(int refreshRate) const {
+    constexpr int kUnknownRefresh = 60;
+    if (options_.MaxFps) return *options_.MaxFps;
+    return refreshRate > 0 ? refreshRate : kUnknownRefresh;
+}
+
+void RunControl::ReportTimeCap() {
+    if (timeCapReported_ || lastFrame_ == 0 || lastFrame_ == plannedFrames_ || processFrames_ < lastFrame_) return;
+    timeCapReported_ = true;
+    std::fprintf(stderr, "quarn: play stopped after %u minutes of presentation time; QUIT, --frames or --input "
+                 "end a run sooner\n", unsigned(options_.PlayTimeCapMs / 60000));
+}
+
 void RunControl::RecordFrame(const SurfaceView& picture) const {
     if (!options_.ExportFrames) return;
     RecordedFrame frame;

@@ -43,6 +43,10 @@ struct EngineRunOptions {
     uint32_t PlayTimeCapMs = 0;
     // --scale N: a window starts N times the picture's size.
     int WindowScale = 1;
+    // --headless: nobody watches, so the clock runs on the recording step.
+    bool Headless = false;
+    // --max-fps N: the cap on frames a second in a window (0: none); unset, the display's refresh.
+    std::optional<uint32_t> MaxFps;
 };
 
 // The engine clock's step while frames are recorded, whatever the real time.
@@ -81,8 +85,17 @@ public:
     bool ForceRecording() const { return options_.ForceRecording; }
     // Frames go to an export sink.
     bool Exporting() const { return options_.ExportFrames != nullptr; }
-    // The clock runs on the recording step whatever the script asks (--capture or --export).
-    bool FixedStep() const { return ForceRecording() || Exporting(); }
+    // The clock runs on the recording step whatever the script asks (--capture, --export or
+    // --headless).
+    bool FixedStep() const { return ForceRecording() || Exporting() || options_.Headless; }
+    // Frames a second a played window is paced to, given its display's refresh rate (0: unknown);
+    // 0 means no cap.
+    double PacedFrameRate(int refreshRate) const;
+    // A played frame whose picture equals the one on screen is not presented again, unless
+    // --max-fps 0 asked for every frame.
+    bool SkipsUnchangedFrames() const { return !options_.MaxFps || *options_.MaxFps != 0; }
+    // Play has just ended by the time cap (nothing else ended it): says so on standard error, once.
+    void ReportTimeCap();
     // Hands a finished frame (Bgr24 or Xrgb8888 rows) of the frame just counted to the export sink,
     // if any. What the sink throws passes through.
     void RecordFrame(const SurfaceView& picture) const;
@@ -101,6 +114,7 @@ private:
     uint32_t inputDeliveredFor_ = 0;
     uint32_t lastFrame_ = 0;     // the frame after which play ends (0: none)
     uint32_t plannedFrames_ = 0;  // the same, known before play: --frames or the replay's tail
+    bool timeCapReported_ = false;
 };
 
 }  // namespace quarn

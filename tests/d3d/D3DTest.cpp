@@ -187,8 +187,8 @@ TEST_F(D3DTest, RestoringMakesEveryLiveTextureAgainAndAppliesTheStateAgain) {
     ++log_.Generation;  // the device lost everything
     ASSERT_TRUE(d3d->RestoreDevice(error)) << error;
     EXPECT_EQ(log_.TexturesMade, (std::vector<std::pair<int, int>>{{2, 2}, {3, 3}}));
-    EXPECT_EQ(static_cast<const test::FakeTexture&>(*a->Texture).Generation, log_.Generation);
-    EXPECT_EQ(static_cast<const test::FakeTexture&>(*b->Texture).Pixels, green);
+    EXPECT_EQ(static_cast<const test::FakeTexture&>(DrawListDevice::Inner(*a->Texture)).Generation, log_.Generation);
+    EXPECT_EQ(static_cast<const test::FakeTexture&>(DrawListDevice::Inner(*b->Texture)).Pixels, green);
     EXPECT_EQ(d3d->State().RenderStates.size(), 2 * states);
     EXPECT_EQ(d3d->State().Applied, 2);
     EXPECT_EQ(d3d->State().View, d3d->Camera->View);

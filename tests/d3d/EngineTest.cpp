@@ -61,7 +61,7 @@ TEST_F(EngineTest, RecordedFramesStepFortyMsAndAreReadBeforePresenting) {
     engine->SetRecording(true);
     for (int n = 1; n <= 3; ++n) {
         log_.Calls.clear();
-        engine->Frame();
+        engine->BuildFrame();
         EXPECT_EQ(engine->Time, uint32_t(40 * n));
         EXPECT_EQ(engine->FrameStep, 40);
         EXPECT_EQ(log_.Calls, (std::vector<std::string>{"clear", "read", "present"}));
@@ -72,7 +72,7 @@ TEST_F(EngineTest, RecordedFramesStepFortyMsAndAreReadBeforePresenting) {
     EXPECT_EQ(trace_, (std::vector<std::string>{"update", "render", "update", "render", "update", "render"}));
     EXPECT_EQ(engine->ProcessFrames(), 3u);
     engine->SetRecording(false);
-    engine->Frame();
+    engine->BuildFrame();
     EXPECT_FALSE(std::filesystem::exists(test::FrameName("E", 4)));
 }
 
@@ -80,7 +80,7 @@ TEST_F(EngineTest, ForcedRecordingRecordsWhateverTheScriptAsks) {
     EngineRunOptions options;
     options.ForceRecording = true;
     auto engine = Make(true, std::move(options));
-    engine->Frame();
+    engine->BuildFrame();
     EXPECT_TRUE(std::filesystem::exists(test::FrameName("E", 1)));
     EXPECT_EQ(engine->Time, 40u);
 }
@@ -89,18 +89,18 @@ TEST_F(EngineTest, FrameThatCannotBeReadBackIsAFailure) {
     auto engine = Make();
     engine->SetRecording(true);
     log_.RefuseReadFrame = true;
-    EXPECT_THROW(engine->Frame(), std::runtime_error);
+    EXPECT_THROW(engine->BuildFrame(), std::runtime_error);
     EXPECT_FALSE(engine->InFrame);
 }
 
 TEST_F(EngineTest, RenderCallbackCannotEnterAnotherFrame) {
     auto engine = Make();
-    onRender_ = [&] { engine->Frame(); };
-    engine->Frame();
+    onRender_ = [&] { engine->BuildFrame(); };
+    engine->BuildFrame();
     EXPECT_EQ(trace_, (std::vector<std::string>{"update", "render"}));
     EXPECT_FALSE(engine->InFrame);
     onRender_ = [] { throw std::runtime_error("script fault"); };
-    EXPECT_THROW(engine->Frame(), std::runtime_error);
+    EXPECT_THROW(engine->BuildFrame(), std::runtime_error);
     EXPECT_FALSE(engine->InFrame);
 }
 
@@ -111,14 +111,14 @@ TEST_F(EngineTest, LostDevicePausesUntilItRecoversWithItsTexturesAndState) {
     ASSERT_TRUE(texture_);
     engine->SetRecording(true);
     log_.LoseOnNextPresent = true;
-    engine->Frame();
+    engine->BuildFrame();
     EXPECT_TRUE(engine->DeviceLost);
     // Still lost twice: neither callbacks nor clock nor count move.
     log_.RecoverFailures = 2;
     trace_.clear();
     log_.Calls.clear();
-    engine->Frame();
-    engine->Frame();
+    engine->BuildFrame();
+    engine->BuildFrame();
     EXPECT_TRUE(engine->DeviceLost);
     EXPECT_TRUE(trace_.empty());
     EXPECT_EQ(engine->Time, 40u);
@@ -126,13 +126,13 @@ TEST_F(EngineTest, LostDevicePausesUntilItRecoversWithItsTexturesAndState) {
     EXPECT_EQ(log_.Calls, (std::vector<std::string>{"recover", "recover"}));
     // Recovered: the texture is made again and the fixed state applied again.
     log_.Calls.clear();
-    engine->Frame();
+    engine->BuildFrame();
     EXPECT_FALSE(engine->DeviceLost);
     EXPECT_EQ(log_.Calls, (std::vector<std::string>{"recover", "texture 1x1"}));
     EXPECT_EQ(engine->D3D->State().Applied, 2);
     // Drawing goes on with the new texture, not the dead one.
     log_.Draws.clear();
-    engine->Frame();
+    engine->BuildFrame();
     ASSERT_EQ(log_.Draws.size(), 1u);
     EXPECT_FALSE(log_.Draws[0].DeadTexture);
     EXPECT_EQ(device_->Pixel(0, 0), 0xFF123456u);  // presented (discarded) after being drawn
@@ -159,11 +159,11 @@ TEST_F(EngineTest, PausesWhileMinimisedAndWhileInactiveInFullscreen) {
         Event e;
         e.Type = c.away;
         engine->WindowProc(e);
-        engine->Frame();
+        engine->BuildFrame();
         EXPECT_EQ(trace_.size(), c.pauses ? 0u : 2u) << int(c.away) << c.fullScreen;
         e.Type = c.back;
         engine->WindowProc(e);
-        engine->Frame();
+        engine->BuildFrame();
         EXPECT_EQ(engine->Time, c.pauses ? 40u : 80u);
     }
 }

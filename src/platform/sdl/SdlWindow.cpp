@@ -222,6 +222,9 @@ private:
                     case SDL_WINDOWEVENT_FOCUS_LOST: out.Type = EventType::FocusLost; return true;
                     case SDL_WINDOWEVENT_MINIMIZED: out.Type = EventType::Minimized; return true;
                     case SDL_WINDOWEVENT_RESTORED: out.Type = EventType::Restored; return true;
+                    // An unchanged picture is not presented again, so the loop must hear of these.
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: out.Type = EventType::Exposed; return true;
                     default: return false;
                 }
             case SDL_RENDER_TARGETS_RESET:
