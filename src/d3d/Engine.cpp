@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MainThreadQueue.h"
+#include "platform/MessageDesk.h"
 #include "platform/Cp1250.h"
 #include "platform/Window.h"
 #include "run/InFrameScope.h"
@@ -20,7 +21,8 @@ TZRengine::TZRengine(Window* parentWnd, int32_t width, int32_t height, bool colo
       OnRender(std::move(onRender)),
       LastTime(TickMs()),
       Audio(sound),
-      run_(std::move(options), RecordingStep::Accelerated()) {
+      run_(std::move(options), RecordingStep::Accelerated()),
+      messages_(MessageDesk::Process().Waiting()) {
     // A size no device can draw is refused before a window of that size is asked for.
     std::string problem = TZRD3D::SizeProblem(width, height);
     if (problem.empty() && (parentWnd == nullptr || !Windowed)) {
@@ -61,6 +63,7 @@ void TZRengine::Chores() {
 }
 
 int TZRengine::Frame() {
+    if (messages_.Showing()) return ShowMessage();
     const bool lost = DeviceLost;
     BuildFrame();
     // A lost device is asked again a little later, not in a busy loop.
@@ -122,13 +125,36 @@ void TZRengine::SaveScreenshot() {
     const std::string name = toFile ? RunControl::FrameFileName(Caption, ScreenshotCount + 1) : "the export";
     std::vector<uint32_t> pixels;
     std::string error;
-    if (!D3D->Device().ReadFrame(pixels, error))
-        throw std::runtime_error("[ZR Engine] The frame cannot be read for " + name + ": " + error);
+    const SurfaceView picture = ReadPicture(pixels, error);
+    if (!picture.Pixels) throw std::runtime_error("[ZR Engine] The frame cannot be read for " + name + ": " + error);
+    recorder_.Record(run_, picture, Caption, toFile, ScreenshotCount);
+}
+
+SurfaceView TZRengine::ReadPicture(std::vector<uint32_t>& pixels, std::string& error) const {
+    if (!D3D->Device().ReadFrame(pixels, error)) return {};
     const int width = D3D->Width, height = D3D->Height;
-    if (pixels.size() != size_t(width) * height)
-        throw std::runtime_error("[ZR Engine] The frame read back for " + name + " has the wrong size");
-    recorder_.Record(run_, {width, height, width * 4, reinterpret_cast<uint8_t*>(pixels.data()), PixelFormat::Xrgb8888()},
-                     Caption, toFile, ScreenshotCount);
+    if (pixels.size() != size_t(width) * height) {
+        error = "it has the wrong size";
+        return {};
+    }
+    return {width, height, width * 4, reinterpret_cast<uint8_t*>(pixels.data()), PixelFormat::Xrgb8888()};
+}
+
+int TZRengine::ShowMessage() {
+    // The target keeps the frame presented last.
+    std::vector<uint32_t> pixels;
+    std::string error;
+    messages_.Present(*wnd_, [&] { return ReadPicture(pixels, error); });
+    // The window shows the box now: the next frame is presented whatever it draws.
+    D3D->Device().ForgetShown();
+    return kMessageTurnMs;
+}
+
+void TZRengine::ShowWaitingMessages() {
+    if (!Ok || !wnd_) return;
+    std::vector<uint32_t> pixels;
+    std::string error;
+    ShowWaitingMessagesIn(*wnd_, messages_, [&] { return ReadPicture(pixels, error); });
 }
 
 void TZRengine::SetCursorVisible(bool value) {

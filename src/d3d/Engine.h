@@ -12,6 +12,7 @@
 #include "d3d/ZRObject.h"
 #include "media/players/EngineAudio.h"
 #include "platform/Events.h"
+#include "platform/MessageScreen.h"
 #include "run/FrameRate.h"
 #include "run/FrameRecorder.h"
 #include "run/PlayLoop.h"
@@ -42,6 +43,10 @@ public:
     // Returns when the window was closed (Escape, close, the --frames limit: Terminated) or
     // StopRequested was set.
     void Run();
+    // The messages still waiting for the window (the system's box could not show them), each shown
+    // over the last frame until dismissed: for the window of a play that is over. During play the
+    // loop's turns show them, instead of frames.
+    void ShowWaitingMessages();
     // One frame: nothing while inactive or inside a frame; a recovery attempt while the device is
     // lost; otherwise clock, OnUpdate, OnRender inside the frame, the recorded copy, Present (of a
     // played frame only when it draws something else than the last one presented).
@@ -90,10 +95,16 @@ private:
     // One turn of the loop.
     bool Over() const override { return Terminated || StopRequested; }
     void Chores() override;
-    void Handle(const Event& event) override { WindowProc(event); }
+    void Handle(const Event& event) override {
+        if (!messages_.Take(event)) WindowProc(event);
+    }
     bool Playing() const override { return Active; }
     bool FixedStep() const override { return InRecordingTime(); }
     int Frame() override;
+    // The turn of a frame while a message waits for the window: its box over the last frame.
+    int ShowMessage();
+    // The target as drawn, in pixels; an empty view with error set when it cannot be read.
+    SurfaceView ReadPicture(std::vector<uint32_t>& pixels, std::string& error) const;
 
     void UpdateTiming();
     void HandleLostDevice();
@@ -104,6 +115,7 @@ private:
     FrameRate rate_;
     std::unique_ptr<Window> ownWindow_;
     Window* wnd_ = nullptr;
+    MessageScreen messages_;
 };
 
 }  // namespace quarn

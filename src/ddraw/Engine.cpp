@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/MainThreadQueue.h"
+#include "platform/MessageDesk.h"
 #include "platform/SystemFont.h"
 #include "platform/Cp1250.h"
 #include "platform/Window.h"
@@ -35,7 +36,8 @@ TVTEngine::TVTEngine(Window* wnd, int32_t width, int32_t height, int32_t bitsPer
       Audio(sound),
       OnFrame(std::move(onFrame)),
       OnFrameScript(std::move(onFrameScript)),
-      run_(std::move(options), RecordingStep::Engine2D()) {
+      run_(std::move(options), RecordingStep::Engine2D()),
+      messages_(MessageDesk::Process().Waiting()) {
     Active = true;
     LastTick = TickMs();
     if (wnd != nullptr && Windowed)
@@ -113,8 +115,20 @@ void TVTEngine::Chores() {
 bool TVTEngine::Playing() const { return Active; }
 
 int TVTEngine::Frame() {
+    if (messages_.Showing()) return ShowMessage();
     DoFrame();
     return 0;
+}
+
+int TVTEngine::ShowMessage() {
+    messages_.Present(*wnd_, [this] { return Draw->TargetDesc(); });
+    // The window shows the box now: the next frame is presented whatever it holds.
+    Draw->ForgetShown();
+    return kMessageTurnMs;
+}
+
+void TVTEngine::ShowWaitingMessages() {
+    if (wnd_ && Draw) ShowWaitingMessagesIn(*wnd_, messages_, [this] { return Draw->TargetDesc(); });
 }
 
 void TVTEngine::WindowProc(const Event& event) {

@@ -13,6 +13,7 @@
 #include "ddraw/PressLatch.h"
 #include "media/players/EngineAudio.h"
 #include "platform/Events.h"
+#include "platform/MessageScreen.h"
 #include "platform/VTObject.h"
 #include "run/FrameRate.h"
 #include "run/FrameRecorder.h"
@@ -48,6 +49,10 @@ public:
     // Returns when the window was closed (Escape, close, the --frames limit: Terminated) or
     // StopRequested was set.
     void Run();
+    // The messages still waiting for the window (the system's box could not show them), each shown
+    // over the last picture until dismissed: for the window of a play that is over. During play the
+    // loop's turns show them, instead of frames.
+    void ShowWaitingMessages();
     // One frame: clock, mouse copy (a press since the last frame shows down), work buffer
     // selected, the callbacks, EndFrame.
     void DoFrame();
@@ -114,10 +119,14 @@ private:
     // One turn of the loop.
     bool Over() const override { return Terminated || StopRequested; }
     void Chores() override;
-    void Handle(const Event& event) override { WindowProc(event); }
+    void Handle(const Event& event) override {
+        if (!messages_.Take(event)) WindowProc(event);
+    }
     bool Playing() const override;
     bool FixedStep() const override { return InRecordingTime(); }
     int Frame() override;
+    // The turn of a frame while a message waits for the window: its box over the last picture.
+    int ShowMessage();
 
     void OpenOwnWindow(int32_t width, int32_t height, const std::string& iconFile);
     void BuildParts(int32_t width, int32_t height, int32_t bitsPerPixel);
@@ -132,6 +141,7 @@ private:
     PressLatch presses_;
     std::unique_ptr<Window> ownWindow_;
     Window* wnd_ = nullptr;
+    MessageScreen messages_;
 };
 
 }  // namespace quarn

@@ -6,19 +6,15 @@
 namespace quarn {
 namespace {
 
-// How long a turn with nothing else to do waits for an event: the box is shown again at least
-// this often (a window uncovered needs its picture again).
-constexpr int kIdleTurnMs = 100;
 
 bool Inside(const TRect& r, const MouseState& m) { return m.X >= r.Left && m.X < r.Right && m.Y >= r.Top && m.Y < r.Bottom; }
 
 // Turns of a loop with nothing to play while the message with this serial is the one shown.
-void TurnWhileShown(Window& window, MessageScreen& screen, const PendingMessages& waiting, const PictureSource& picture,
-                    uint64_t serial) {
-    for (auto first = waiting.First(); first && first->Serial == serial; first = waiting.First()) {
+void TurnWhileShown(Window& window, MessageScreen& screen, const PictureSource& picture, uint64_t serial) {
+    for (auto first = screen.Waiting().First(); first && first->Serial == serial; first = screen.Waiting().First()) {
         screen.Present(window, picture);
         Event event;
-        if (window.WaitEvent(event, kIdleTurnMs)) screen.Take(event);
+        if (window.WaitEvent(event, kMessageTurnMs)) screen.Take(event);
     }
 }
 
@@ -29,7 +25,11 @@ MessageScreen::MessageScreen(PendingMessages& waiting) : waiting_(waiting) {}
 MessageScreen::~MessageScreen() = default;
 
 bool MessageScreen::Take(const Event& event) {
+    if (!Showing()) return false;
     switch (event.Type) {
+        case EventType::Exposed:
+            presented_ = false;
+            return false;
         case EventType::KeyEnter:
         case EventType::KeyEscape:
             Dismiss();
@@ -77,7 +77,9 @@ void MessageScreen::Present(Window& window, const PictureSource& picture) {
         }
     }
     if (first->Serial != composedSerial_) Compose(*first, picture(), window);
+    if (presented_) return;
     window.Present(composed_);
+    presented_ = true;
 }
 
 void MessageScreen::Compose(const WaitingMessage& message, const SurfaceView& picture, const Window& window) {
@@ -96,11 +98,11 @@ void MessageScreen::Compose(const WaitingMessage& message, const SurfaceView& pi
     layout_ = painter_->Layout(message.Content, composed_.Width, composed_.Height);
     painter_->Paint(composed_, message.Content, layout_);
     composedSerial_ = message.Serial;
+    presented_ = false;
 }
 
-void ShowWaitingMessagesIn(Window& window, PendingMessages& waiting, const PictureSource& picture) {
-    MessageScreen screen(waiting);
-    while (const auto first = waiting.First()) TurnWhileShown(window, screen, waiting, picture, first->Serial);
+void ShowWaitingMessagesIn(Window& window, MessageScreen& screen, const PictureSource& picture) {
+    while (const auto first = screen.Waiting().First()) TurnWhileShown(window, screen, picture, first->Serial);
 }
 
 void ShowWaitingMessagesInOwnWindow(PendingMessages& waiting) {
@@ -124,7 +126,7 @@ void ShowWaitingMessagesInOwnWindow(PendingMessages& waiting) {
             DebugOutput("[Messages] No window for the message box: " + error);
             return waiting.Clear();
         }
-        TurnWhileShown(*window, screen, waiting, [] { return SurfaceView{}; }, first->Serial);
+        TurnWhileShown(*window, screen, [] { return SurfaceView{}; }, first->Serial);
     }
 }
 

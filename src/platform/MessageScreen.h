@@ -18,6 +18,9 @@ namespace quarn {
 // The loop's last picture, in any pixel format; asked for only when a box is composed.
 using PictureSource = std::function<SurfaceView()>;
 
+// How long a turn that shows a box rests for an event: nothing changes on its own meanwhile.
+inline constexpr int kMessageTurnMs = 100;
+
 class MessageScreen {
 public:
     explicit MessageScreen(PendingMessages& waiting);
@@ -25,13 +28,16 @@ public:
     MessageScreen(const MessageScreen&) = delete;
     MessageScreen& operator=(const MessageScreen&) = delete;
 
+    const PendingMessages& Waiting() const { return waiting_; }
     bool Showing() const { return !waiting_.Empty(); }
-    // One event of a turn while Showing. True when the box took it: keys, presses, and the release
-    // of a press that began on the box. Enter, Escape, a click on OK (press and release on it) and
-    // closing the window dismiss the message; Close is not taken, since the window still closes.
+    // One event of a turn. True when the box took it (none is taken while nothing waits): keys,
+    // presses, and the release of a press that began on the box. Enter, Escape, a click on OK
+    // (press and release on it) and closing the window dismiss the message; Close is not taken,
+    // since the window still closes, nor is Exposed, which also has the box presented again.
     bool Take(const Event& event);
-    // Presents the first waiting message's box over the picture. When no font can draw it, every
-    // waiting message is dropped (each is on standard error already).
+    // Presents the first waiting message's box over the picture, when it is new or the window was
+    // exposed since. When no font can draw it, every waiting message is dropped (each is on
+    // standard error already).
     void Present(Window& window, const PictureSource& picture);
 
 private:
@@ -48,11 +54,12 @@ private:
     SurfaceView composed_;
     bool pressTaken_ = false;  // a press went to the box, so its release does too
     bool pressedOk_ = false;   // ... and it was on OK
+    bool presented_ = false;   // the window shows the box composed
 };
 
-// A loop with nothing else to do, for a window whose play is over: turns until every waiting
-// message has been dismissed, each box over picture.
-void ShowWaitingMessagesIn(Window& window, PendingMessages& waiting, const PictureSource& picture);
+// A loop with nothing else to do, for a window whose play is over: turns until every message the
+// screen's queue holds has been dismissed, each box over picture.
+void ShowWaitingMessagesIn(Window& window, MessageScreen& screen, const PictureSource& picture);
 
 // When no window of the player is open: each waiting message in a small window of its own, the
 // size of its box laid out in at most this much room.

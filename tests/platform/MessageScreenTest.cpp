@@ -110,6 +110,9 @@ TEST(MessageScreen, PresentsTheBoxOverTheLastPicture) {
     MessageScreen screen(waiting);
     screen.Present(window, source);
     screen.Present(window, source);
+    EXPECT_EQ(window.PresentCount(), 1);  // shown once, until the window asks for its picture again
+    screen.Take(Key(EventType::Exposed));
+    screen.Present(window, source);
     EXPECT_EQ(window.PresentCount(), 2);
     EXPECT_EQ(asked, 1);  // composed once per message
 
@@ -133,6 +136,9 @@ TEST(MessageScreen, PresentsTheBoxOverTheLastPicture) {
     EXPECT_FALSE(screen.Showing());
     screen.Present(window, source);
     EXPECT_EQ(window.PresentCount(), 3);
+    // With nothing waiting, events are play's.
+    EXPECT_FALSE(screen.Take(Key(EventType::KeyEnter)));
+    EXPECT_FALSE(screen.Take(Mouse(EventType::MouseDown, 5, 5)));
 }
 
 // Before any picture exists the box stands on black, in the window's size.
@@ -157,9 +163,10 @@ TEST(MessageScreen, TheLoopAfterPlayEndsWhenEveryMessageIsDismissed) {
     window.PushEvent(Mouse(EventType::MouseMove, 5, 5, MouseButton::None));
     window.PushEvent(Key(EventType::KeyEnter));
     window.PushEvent(Key(EventType::KeyEscape));
-    ShowWaitingMessagesIn(window, waiting, [&] { return picture.View(320, 240); });
+    MessageScreen screen(waiting);
+    ShowWaitingMessagesIn(window, screen, [&] { return picture.View(320, 240); });
     EXPECT_TRUE(waiting.Empty());
-    EXPECT_GE(window.PresentCount(), 3);
+    EXPECT_EQ(window.PresentCount(), 2);
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ void ShowInPlayersWindow(Dismissal how) {
     std::vector<uint32_t> picture(kW * kH, 0x0000FF);
     {
         User user("QuarnMessageTest", test::DrawnMessageBox(kFatal, kW, kH, PixelFormat::Xrgb8888(), 0x0000FF), how);
-        ShowWaitingMessagesIn(*window, desk.Waiting(), [&] {
+        MessageScreen screen(desk.Waiting());
+        ShowWaitingMessagesIn(*window, screen, [&] {
             return SurfaceView{kW, kH, kW * 4, reinterpret_cast<uint8_t*>(picture.data()), PixelFormat::Xrgb8888()};
         });
         user.Finish();

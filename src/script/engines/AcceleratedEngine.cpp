@@ -1,30 +1,9 @@
 #include "script/engines/AcceleratedEngine.h"
 
-#include <vector>
-
-#include "platform/MessageDesk.h"
-#include "platform/MessageScreen.h"
 #include "run/CommandLine.h"
 #include "platform/Cp1250.h"
 
 namespace quarn {
-
-void TZQAcceleratedEngine::ShowWaitingMessages() {
-    Window* window = engine_->Wnd();
-    if (!window || !engine_->D3D) return;
-    std::vector<uint32_t> frame;
-    ShowWaitingMessagesIn(*window, MessageDesk::Process().Waiting(), [&] {
-        // The target keeps the frame presented last. Presenting it once more leaves the window
-        // drawing on itself again, so that the window's own Present shows the box.
-        RenderDevice& device = engine_->D3D->Device();
-        std::string error;
-        const bool read = device.ReadFrame(frame, error);
-        device.Present();
-        if (!read) return SurfaceView{};
-        const int width = engine_->D3D->Width, height = engine_->D3D->Height;
-        return SurfaceView{width, height, width * 4, reinterpret_cast<uint8_t*>(frame.data()), PixelFormat::Xrgb8888()};
-    });
-}
 
 std::string TZQAcceleratedEngine::ReportCaption() const { return Cp1250ToUtf8(engine_->Caption); }
 

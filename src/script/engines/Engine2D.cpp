@@ -9,8 +9,6 @@
 #include "ddraw/Sprite.h"
 #include "media/players/AnimPlay.h"
 #include "run/CommandLine.h"
-#include "platform/MessageDesk.h"
-#include "platform/MessageScreen.h"
 #include "platform/ProcessExit.h"
 #include "platform/Window.h"
 #include "script/engines/AcceleratedEngine.h"
@@ -51,12 +49,6 @@ void TZQEngine2D::PrepareSection(TZQSection& section) {
     // joins it when the engine has one.
     section.Buttons =
         std::make_unique<TZQButtonList2D>(engine_->Draw.get(), engine_->Sound.get(), engine_->Font.get());
-}
-
-void TZQEngine2D::ShowWaitingMessages() {
-    Window* window = engine_->Wnd();
-    if (!window || !engine_->Draw) return;
-    ShowWaitingMessagesIn(*window, MessageDesk::Process().Waiting(), [this] { return engine_->Draw->TargetDesc(); });
 }
 
 std::string TZQEngine2D::ReportCaption() const { return Cp1250ToUtf8(engine_->Caption); }

@@ -45,7 +45,7 @@ public:
     std::unique_ptr<TVTMP3> CreateMusic(const std::string& fileName, bool loop) override {
         return engine_->CreateMusic(fileName, loop);
     }
-    void ShowWaitingMessages() override;
+    void ShowWaitingMessages() override { engine_->ShowWaitingMessages(); }
     std::string ReportCaption() const override;
     std::string FailureText() override;
 

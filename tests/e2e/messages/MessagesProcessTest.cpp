@@ -2,11 +2,13 @@
 // them: texts with "ő", which SDL's X11 box would draw as "õ", are shown in the player's own
 // window instead (in a small one of its own when none is open), each exactly as the box painter
 // draws it, accents included; a fatal error is shown before the window closes, under both engines;
-// with --no-dialogs or --headless a message is a line on standard error and nothing waits.
+// a notice is shown once during play, which goes on after it; with --no-dialogs or --headless a
+// message is a line on standard error and nothing waits.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/MessageScreen.h"
@@ -91,6 +93,70 @@ TEST(MessagesProcess, AFatalErrorIsShownInTheWindowBeforeItCloses) {
     for (bool accelerated : {false, true}) ShowFatalErrorInEngineWindow(accelerated);
     ASSERT_TRUE(x.StartWindowManager()) << x.Error();
     for (bool accelerated : {false, true}) ShowFatalErrorInEngineWindow(accelerated);
+}
+
+// The first line the player wrote on standard error, waited for.
+std::string FirstErrorLine(test::ChildProcess& player) {
+    for (int i = 0; i < 300 && player.Running(); ++i) {
+        const std::string err = player.Err();
+        if (const size_t end = err.find('\n'); end != std::string::npos) return err.substr(0, end);
+        std::this_thread::sleep_for(50ms);
+    }
+    return player.Err();
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Pictures that cannot be loaded, named three times by the second part: their notice is shown
+// once, over the first part's last picture, while play waits; once it is dismissed play goes on
+// and no box comes again. Standard error has the notice three times.
+void ShowNoticeOnceDuringPlay(bool accelerated) {
+    SCOPED_TRACE(accelerated ? "accelerated engine" : "2D engine");
+    test::TempDir dir;
+    const std::string clear = accelerated ? "CLEAR($0000FF)\n" : "CLEAR(2031647)\n";
+    const std::string image = "CREATEIMAGE(A,,hiányzó_ő.bmp,10,10,FALSE,TRUE,FALSE)\n";
+    test::WriteText("notice.qrn", std::string("CREATEENGINE(") + (accelerated ? "USED3D" : "USESOFTWARE") +
+                                      ",320,240,NoticeWin,,NOFLIP,NOCAPTURE)\n" + clear + "WAIT(300)\nENDPART\n" + image +
+                                      image + image + clear + "WAIT(100000)\n");
+    test::ChildProcess player({test::PlayerPath().string(), "--mute", "notice.qrn", "windowed"}, {}, kX11);
+    ASSERT_TRUE(player.Started()) << player.StartError();
+    const std::string id = test::FindWindowId("NOTICEWIN", [&] { return player.Running(); });
+    ASSERT_FALSE(id.empty()) << player.Err();
+    const std::string notice = FirstErrorLine(player);
+    // The file's name, with its ő in whatever letter case: beyond what SDL's X11 box can draw.
+    ASSERT_TRUE(notice.find("ő") != std::string::npos || notice.find("Ő") != std::string::npos) << notice;
+    const Message message{"", notice, "", MessageKind::Notice};
+    const test::MessageBoxScreen expected =
+        accelerated ? test::DrawnMessageBox(message, 320, 240, PixelFormat::Xrgb8888(), 0x0000FF)
+                    : test::DrawnMessageBox(message, 320, 240, PixelFormat::Rgb565(), 31);
+    EXPECT_EQ(test::AwaitMessageBoxScreen(id, expected), 0);
+
+    const TRect ok = expected.Layout.Ok;
+    const int okX = (ok.Left + ok.Right) / 2, okY = (ok.Top + ok.Bottom) / 2;
+    ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, std::to_string(okX), std::to_string(okY),
+                                "click", "1"}).ExitCode, 0);
+    EXPECT_EQ(test::AwaitScreenPixel565(id, okX, okY, 31), 31) << player.Err();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(test::ScreenPixel565(id, okX, okY), 31);
+    EXPECT_EQ(test::ScreenPixel565(id, expected.Layout.TextX + 2, expected.Layout.TextY + 4), 31);
+
+    test::RunProcess({"xdotool", "windowfocus", "--sync", id});
+    test::RunProcess({"xdotool", "key", "Escape"});
+    const test::RunResult end = player.Wait(20s);
+    EXPECT_EQ(end.ExitCode, 0) << end.Ending() << "\n" << end.Err;
+    EXPECT_EQ(Count(end.Err, notice + "\n"), 3u) << end.Err;
+}
+
+TEST(MessagesProcess, ANoticeIsShownOnceAndPlayGoesOnAfterIt) {
+    test::XvfbSession x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    for (bool accelerated : {false, true}) ShowNoticeOnceDuringPlay(accelerated);
+    ASSERT_TRUE(x.StartWindowManager()) << x.Error();
+    for (bool accelerated : {false, true}) ShowNoticeOnceDuringPlay(accelerated);
 }
 
 // Without boxes, the message is its line on standard error and the player ends at once, though a
