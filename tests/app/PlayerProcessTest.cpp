@@ -244,9 +244,13 @@ TEST_F(PlayerProcessTest, ChangeDirPlaysFromTheScriptsFolderWithOptionFilesWhere
         fs::remove(dir_.Path / "out.wav");
         fs::remove(second);
     }
-    // Without --cd the picture is looked for beside the player's folder, and is not there.
+    // Without --cd the picture, missing from the current folder, is found beside the script, and
+    // the frames are recorded in the current folder.
     const test::PlayerResult o = Run("--headless --capture --no-dialogs --input esc.txt Show/show.qrn");
-    EXPECT_NE(o.Err.find("PIC.BMP"), std::string::npos) << o.Err;
+    EXPECT_EQ(o.ExitCode, 0) << o.Ending();
+    EXPECT_EQ(o.Err, "");
+    ASSERT_EQ(o.Frames.size(), 2u);
+    EXPECT_EQ(test::PixelAt(test::ReadFrame(dir_.Path / o.Frames.back()), 10, 10), (test::Rgb{0, 200, 0}));
 }
 
 TEST_F(PlayerProcessTest, TraceGoesToStandardErrorOnlyWhenAsked) {
