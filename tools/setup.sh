@@ -21,8 +21,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core fonts-kaushanscript
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # real-window tests: X server, clicks, screenshots
-  xvfb xdotool x11-apps
+  # real-window tests: X server, clicks, screenshots, the pointer's look
+  xvfb xdotool x11-apps libx11-dev libxfixes-dev
   # test media and reference decoders
   ffmpeg libjpeg-turbo-progs
   # WINOPEN

@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
     SetSwitchArguments(cl->Args);
     // After the switches are taken, so that they are read from the arguments as given.
     if (cl->ChangeDir) EnterScriptFolder(*cl);
+    // Names in the script that the current folder lacks are looked up beside it. A packaged
+    // script's package is in the current folder: that is the only folder its names are found in.
+    const ScriptFolderLookup scriptFolder(cl->Script());
     if (cl->Lint) return Lint(*cl);
 
     EngineRunOptions options;

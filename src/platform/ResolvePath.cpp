@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -44,21 +45,20 @@ std::string Join(const std::string& dir, const std::string& name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-}  // namespace
-
-std::string ResolvePath(std::string_view name) {
-    if (name.empty()) return {};
+// The name with '\\' turned into '/'.
+std::string Slashed(std::string_view name) {
     std::string path(name);
     for (char& c : path)
         if (c == '\\') c = '/';
-    if (Exists(path)) return path;
+    return path;
+}
 
-    std::string result;
-    size_t pos = 0;
-    if (path[0] == '/') {
-        result = "/";
-        pos = 1;
-    }
+// Finds path's components (an absolute path from the root, a relative one from base, "" being the
+// current folder) as ResolvePath does.
+std::string ResolveFrom(const std::string& base, const std::string& path) {
+    std::string result = path[0] == '/' ? "/" : base;
+    size_t pos = path[0] == '/' ? 1 : 0;
+    if (const std::string whole = Join(result, path.substr(pos)); Exists(whole)) return whole;
     bool resolving = true;  // once a component is missing, the rest is kept as written
     while (pos <= path.size()) {
         size_t slash = path.find('/', pos);
@@ -85,14 +85,9 @@ std::string ResolvePath(std::string_view name) {
     return result;
 }
 
-std::string ResolveScriptPath(std::string_view cp1250Name) { return ResolvePath(Cp1250ToUtf8(cp1250Name)); }
-
-std::vector<std::string> MatchingPaths(std::string_view name) {
-    if (name.empty()) return {};
-    std::string path(name);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    std::vector<std::string> matches{path[0] == '/' ? "/" : ""};
+// Every existing path that path stands for, found from base as ResolveFrom does.
+std::vector<std::string> MatchFrom(const std::string& base, const std::string& path) {
+    std::vector<std::string> matches{path[0] == '/' ? "/" : base};
     size_t pos = 0;
     while (pos <= path.size() && !matches.empty()) {
         size_t slash = path.find('/', pos);
@@ -111,6 +106,52 @@ std::vector<std::string> MatchingPaths(std::string_view name) {
         matches = std::move(next);
     }
     return matches;
+}
+
+// The folder that ScriptFolderLookup names; empty while there is none.
+std::string gScriptFolder;
+
+// Where a name from a script is found from: the current folder (""), unless the name is found
+// only beside the script.
+const std::string& ScriptNameBase(const std::string& path) {
+    static const std::string current;
+    const bool besideScript = path[0] != '/' && !gScriptFolder.empty() && !Exists(ResolveFrom(current, path)) &&
+                              Exists(ResolveFrom(gScriptFolder, path));
+    return besideScript ? gScriptFolder : current;
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name) { return name.empty() ? std::string() : ResolveFrom({}, Slashed(name)); }
+
+std::vector<std::string> MatchingPaths(std::string_view name) {
+    return name.empty() ? std::vector<std::string>() : MatchFrom({}, Slashed(name));
+}
+
+ScriptFolderLookup::ScriptFolderLookup(std::string_view scriptFile) : previous_(std::move(gScriptFolder)) {
+    const std::filesystem::path script = ResolvePath(scriptFile);
+    gScriptFolder.clear();
+    // A script in the current folder adds no other.
+    if (script.parent_path().empty()) return;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(script.parent_path(), ec);
+    if (!ec) gScriptFolder = folder.lexically_normal().string();
+}
+
+ScriptFolderLookup::~ScriptFolderLookup() { gScriptFolder = std::move(previous_); }
+
+std::string ResolveScriptName(std::string_view name) {
+    if (name.empty()) return {};
+    const std::string path = Slashed(name);
+    return ResolveFrom(ScriptNameBase(path), path);
+}
+
+std::string ResolveScriptPath(std::string_view cp1250Name) { return ResolveScriptName(Cp1250ToUtf8(cp1250Name)); }
+
+std::vector<std::string> MatchingScriptPaths(std::string_view cp1250Name) {
+    if (cp1250Name.empty()) return {};
+    const std::string path = Slashed(Cp1250ToUtf8(cp1250Name));
+    return MatchFrom(ScriptNameBase(path), path);
 }
 
 std::string ExecutablePath() {

@@ -12,9 +12,11 @@ uint32_t PerSecond(uint32_t count, uint32_t spanMs) { return uint32_t((uint64_t(
 }  // namespace
 
 bool FrameRate::Count(uint32_t nowMs, bool presented) {
+    // The first frame starts the clock; each span counts the frames that ended after its start.
     if (!started_) {
         started_ = true;
         since_ = nowMs;
+        return false;
     }
     ++builtCount_;
     if (presented) ++presentedCount_;

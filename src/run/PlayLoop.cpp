@@ -1,18 +1,22 @@
 #include "run/PlayLoop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/Window.h"
 #include "run/RunControl.h"
 
 namespace quarn {
 
-void FramePacer::SetRate(double framesPerSecond) {
+bool FramePacer::SetRate(double framesPerSecond) {
     const uint64_t interval = framesPerSecond > 0 ? uint64_t(std::llround(1e6 / framesPerSecond)) : 0;
-    if (interval == intervalUs_) return;
+    if (interval == intervalUs_) return false;
     intervalUs_ = interval;
     dueUs_ = 0;
+    return true;
 }
 
 int FramePacer::MsUntilDue(uint64_t nowUs) const {
@@ -28,7 +32,14 @@ void FramePacer::FrameStarted(uint64_t nowUs) {
 
 void RunPlayLoop(LoopTurn& turn, Window& window, RunControl& run) {
     FramePacer pacer;
-    auto pace = [&] { pacer.SetRate(turn.FixedStep() ? 0 : run.PacedFrameRate(window.RefreshRate())); };
+    auto pace = [&] {
+        const int refresh = window.RefreshRate();
+        const double rate = turn.FixedStep() ? 0 : run.PacedFrameRate(refresh);
+        if (pacer.SetRate(rate))
+            DebugOutput(rate > 0 ? "[Frames] at most " + std::to_string(int(rate)) + " a second (the display's refresh: " +
+                                       (refresh > 0 ? std::to_string(refresh) : std::string("unknown")) + ")"
+                                 : std::string("[Frames] as fast as they come"));
+    };
     pace();
     auto handle = [&](const Event& event) {
         // The window may have moved to another display, or switched to fullscreen.

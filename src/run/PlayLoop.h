@@ -36,8 +36,8 @@ public:
 // wake-ups do not slow the average rate; a loop that fell more than a frame behind starts afresh.
 class FramePacer {
 public:
-    // framesPerSecond 0 (or less): no cap, every turn may build a frame.
-    void SetRate(double framesPerSecond);
+    // framesPerSecond 0 (or less): no cap, every turn may build a frame. True when the rate changed.
+    bool SetRate(double framesPerSecond);
     bool Capped() const { return intervalUs_ != 0; }
     // Whole milliseconds until the next frame is due at nowUs, rounded up (0: due now).
     int MsUntilDue(uint64_t nowUs) const;

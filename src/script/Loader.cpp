@@ -38,12 +38,17 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
+std::vector<std::string> ScriptTextLines(std::string_view bytes) { return SplitTextLines(ScriptTextToCp1250(bytes)); }
+
 std::vector<std::string> ReadScriptLines(const std::string& path, const std::string& shownName) {
     const std::vector<uint8_t> bytes = ReadWholeFile(path, shownName);
-    return SplitTextLines(ScriptTextToCp1250(std::string(bytes.begin(), bytes.end())));
+    return ScriptTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::vector<std::string> SplitPackagedLines(std::string_view data) {
+    // Without a single carriage return the script was written where lines end at LF: it is read as
+    // a script file is. Every other keeps the lines (and line numbers) it always had.
+    if (data.find('\r') == std::string_view::npos) return ScriptTextLines(data);
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t i = 0; i < data.size(); ++i) {

@@ -14,11 +14,15 @@ class TQuarn;
 
 // Splits text into lines: a line ends at CR, LF or CR LF; the last line needs no terminator.
 std::vector<std::string> SplitTextLines(std::string_view text);
-// Reads a text file of the script (a file-system name) as Windows-1250 lines, converting a UTF-8
-// file; a file that cannot be opened throws FileOpenError naming shownName (UTF-8).
+// Script text as Windows-1250 lines, converted when it is UTF-8 (ScriptTextToCp1250) and split
+// by SplitTextLines.
+std::vector<std::string> ScriptTextLines(std::string_view bytes);
+// Reads a text file of the script (a file-system name) as ScriptTextLines; a file that cannot be
+// opened throws FileOpenError naming shownName (UTF-8).
 std::vector<std::string> ReadScriptLines(const std::string& path, const std::string& shownName);
-// Splits the packaged script: a line ends at CR only, an LF right after it is skipped, any other
-// LF is an ordinary character.
+// Splits the packaged script. One with a carriage return anywhere keeps its bytes as they are: a
+// line ends at CR only, an LF right after it is skipped, any other LF is an ordinary character.
+// One without any is read as ScriptTextLines, as a script file would be.
 std::vector<std::string> SplitPackagedLines(std::string_view data);
 
 class TZQLoader {

@@ -51,13 +51,19 @@ TEST(LintProcess, FindingsOnStandardOutputAndTheExitCode) {
 }
 
 TEST(LintProcess, TheDemoIsClean) {
-    const std::filesystem::path demo = std::filesystem::path(QUARN_BUILD_DIR) / "demo";
-    const std::pair<std::vector<std::string>, const char*> runs[] = {
-        {{"--lint", "demo.qrn"}, ""},
-        {{"--lint", "--json", "demo.qrn"}, "[]\n"},
+    const std::filesystem::path build = QUARN_BUILD_DIR;
+    struct Run {
+        std::vector<std::string> args;
+        std::filesystem::path folder;
+        const char* out;
+    } const runs[] = {
+        {{"--lint", "demo.qrn"}, build / "demo", ""},
+        {{"--lint", "--json", "demo.qrn"}, build / "demo", "[]\n"},
+        // From another folder its files are found beside it.
+        {{"--lint", "demo/demo.qrn"}, build, ""},
     };
-    for (const auto& [args, out] : runs) {
-        const test::RunResult r = Lint(args, demo);
+    for (const auto& [args, folder, out] : runs) {
+        const test::RunResult r = Lint(args, folder);
         EXPECT_EQ(r.ExitCode, 0) << r.Ending() << "\n" << r.Out << r.Err;
         EXPECT_EQ(r.Out, out);
         EXPECT_EQ(r.Err, "");

@@ -113,8 +113,11 @@ TEST_F(PlayerProcessTest, PackagedScriptIsNamedAfterThePlayerAsStarted) {
     const Case cases[] = {
         {{{"other.qrn", "FOO\r\n"}, {"show.qrn", "CREATEVAR(A)\r\n\r\nFOO\r\n"}}, nullptr, 1,
          "Üzenet: Ismeretlen parancs: FOO Sor:3\n"},
-        // Lines end at carriage returns only: this is one line, and a good one.
-        {{{"show.qrn", "CREATEVAR(A)\nFOO\n"}}, nullptr, 0, ""},
+        // With a carriage return anywhere, lines end at carriage returns only, their numbers as
+        // ever; without any, at line feeds, as in a script file, and UTF-8 is converted.
+        {{{"show.qrn", "NOTHING\r\rFOO\r"}}, nullptr, 1, "Üzenet: Ismeretlen parancs: FOO Sor:3\n"},
+        {{{"show.qrn", "CREATEVAR(A)\nFOO\n"}}, nullptr, 1, "Üzenet: Ismeretlen parancs: FOO Sor:2\n"},
+        {{{"show.qrn", "[\xC3\x81G]\n[\xC3\x81G]\n"}}, nullptr, 1, "Üzenet: Ez a szekció név már létezik: ÁG Sor:2\n"},
         {{{"other.qrn", "QUIT\r\n"}}, nullptr, 1, "Quarn: Resource read error.\n"},
         {{}, "not a package at all", 1, "Quarn: Resource open error.\n"},
     };
@@ -144,6 +147,23 @@ TEST_F(PlayerProcessTest, PackagedScriptIsNamedAfterThePlayerAsStarted) {
     const test::PlayerResult o = Run("--headless", show);
     EXPECT_EQ(o.ExitCode, 0);
     EXPECT_EQ(o.Err, "Quarn: using: Quarn script.qrn\n");
+}
+
+TEST_F(PlayerProcessTest, AScriptWrittenOnLinuxPlaysFromItsPackageThroughALinkNamedAfterIt) {
+    // Lines end at line feeds only, as an editor here writes them; quarn-pack stores the file as it is.
+    dir_.Write("show.qrn", "CREATEENGINE(USESOFTWARE,64,48,Linux,,NOFLIP,NOCAPTURE)\nWAIT(100)\nQUIT\n");
+    const test::RunResult pack = test::RunProcess(
+        {(fs::path(QUARN_BUILD_DIR) / "quarn-pack").string(), "create", "show.vtr", "--compress", "show.qrn"},
+        {.WorkDir = dir_.Path});
+    ASSERT_EQ(pack.ExitCode, 0) << pack.Err;
+    fs::remove(dir_.Path / "show.qrn");
+    fs::create_symlink(test::PlayerPath(), dir_.Path / "show");
+    const test::PlayerResult o = Run("--headless --capture --frames 50", dir_.Path / "show");
+    EXPECT_EQ(o.ExitCode, 0) << o.Ending();
+    EXPECT_EQ(o.Err, "");
+    // QUIT ended it, after the wait.
+    EXPECT_GE(o.Frames.size(), 3u);
+    EXPECT_LT(o.Frames.size(), 10u);
 }
 
 TEST_F(PlayerProcessTest, CaptureRecordsEveryFrameOfTheDefaultEngine) {
@@ -244,9 +264,13 @@ TEST_F(PlayerProcessTest, ChangeDirPlaysFromTheScriptsFolderWithOptionFilesWhere
         fs::remove(dir_.Path / "out.wav");
         fs::remove(second);
     }
-    // Without --cd the picture is looked for beside the player's folder, and is not there.
+    // Without --cd the picture, missing from the current folder, is found beside the script, and
+    // the frames are recorded in the current folder.
     const test::PlayerResult o = Run("--headless --capture --no-dialogs --input esc.txt Show/show.qrn");
-    EXPECT_NE(o.Err.find("PIC.BMP"), std::string::npos) << o.Err;
+    EXPECT_EQ(o.ExitCode, 0) << o.Ending();
+    EXPECT_EQ(o.Err, "");
+    ASSERT_EQ(o.Frames.size(), 2u);
+    EXPECT_EQ(test::PixelAt(test::ReadFrame(dir_.Path / o.Frames.back()), 10, 10), (test::Rgb{0, 200, 0}));
 }
 
 TEST_F(PlayerProcessTest, TraceGoesToStandardErrorOnlyWhenAsked) {

@@ -72,5 +72,37 @@ TEST_F(ResolvePathTest, MatchingPathsListsEveryFileANameFoldsTo) {
     EXPECT_EQ(MatchingPaths(abs), std::vector<std::string>{dir.Path.string() + "/Res/Fonts16bit.vtr"});
 }
 
+TEST_F(ResolvePathTest, ScriptNamesMissingFromTheCurrentFolderAreLookedUpBesideTheScript) {
+    Touch("show/show.qrn");
+    Touch("show/Pics/Only.bmp");
+    Touch("show/both.txt");
+    Touch("both.txt");
+    const std::string beside = (std::filesystem::current_path() / "show").string();
+    {
+        const ScriptFolderLookup lookup("SHOW/show.qrn");
+        struct Case {
+            const char* name;
+            std::string expected;
+        } const cases[] = {
+            {"pics\\only.BMP", beside + "/Pics/Only.bmp"},
+            {"BOTH.TXT", "both.txt"},  // the current folder comes first
+            {"res/fonts16bit.vtr", "Res/Fonts16bit.vtr"},
+            {"none.bmp", "none.bmp"},  // found nowhere: as written, from the current folder
+            {"/Pics/Only.bmp", "/Pics/Only.bmp"},  // an absolute name is not looked up elsewhere
+        };
+        for (const auto& c : cases) EXPECT_EQ(ResolveScriptPath(c.name), c.expected) << c.name;
+        EXPECT_EQ(MatchingScriptPaths("PICS/ONLY.BMP"), std::vector<std::string>{beside + "/Pics/Only.bmp"});
+        EXPECT_EQ(MatchingScriptPaths("both.txt"), std::vector<std::string>{"both.txt"});
+        EXPECT_EQ(ResolvePath("pics/only.bmp"), "pics/only.bmp");  // names that are not the script's
+        // A script in the current folder adds no other, and the outer folder comes back after it.
+        {
+            const ScriptFolderLookup inner("both.txt");
+            EXPECT_EQ(ResolveScriptPath("pics/only.bmp"), "pics/only.bmp");
+        }
+        EXPECT_EQ(ResolveScriptPath("pics/only.bmp"), beside + "/Pics/Only.bmp");
+    }
+    EXPECT_EQ(ResolveScriptPath("pics/only.bmp"), "pics/only.bmp");
+}
+
 }  // namespace
 }  // namespace quarn

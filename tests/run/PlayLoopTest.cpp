@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Window.h"
+#include "run/FrameRate.h"
 #include "run/RunControl.h"
 
 namespace quarn {
@@ -36,6 +37,21 @@ TEST(FramePacer, FramesAreDueOnASteadyScheduleThatRestartsWhenFarBehind) {
     EXPECT_FALSE(pacer.Capped());
     pacer.FrameStarted(90000);
     EXPECT_EQ(pacer.MsUntilDue(90000), 0);
+}
+
+TEST(FrameRate, EachSecondCountsTheFramesThatEndedInIt) {
+    FrameRate rate;
+    EXPECT_FALSE(rate.Count(5000, true)) << "the first frame starts the clock";
+    // 60 frames in the next second, every third one presented: 60 and 20, not 61 with the first.
+    for (int i = 1; i < 60; ++i) EXPECT_FALSE(rate.Count(5000 + uint32_t(i * 1000 / 60), i % 3 == 0));
+    ASSERT_TRUE(rate.Count(6000, true));
+    EXPECT_EQ(rate.Built(), 60u);
+    EXPECT_EQ(rate.Presented(), 20u);
+    // A span that a slow frame stretches is scaled to a second: 10 frames in 1.25 s.
+    for (int i = 1; i < 10; ++i) EXPECT_FALSE(rate.Count(6000 + uint32_t(i * 100), false));
+    ASSERT_TRUE(rate.Count(7250, false));
+    EXPECT_EQ(rate.Built(), 8u);
+    EXPECT_EQ(rate.Presented(), 0u);
 }
 
 // A window without a display that sleeps through every wait it is asked for, and remembers it.

@@ -189,9 +189,22 @@ TEST(LineSplitTest, FilesAndPackagesEndLinesDifferently) {
     using Lines = std::vector<std::string>;
     EXPECT_EQ(SplitTextLines("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
     EXPECT_EQ(SplitTextLines("a\n\nb\n"), (Lines{"a", "", "b"}));
-    EXPECT_EQ(SplitPackagedLines("a\r\nb\rc"), (Lines{"a", "b", "c"}));
-    EXPECT_EQ(SplitPackagedLines("a\nb\nc\n"), (Lines{"a\nb\nc\n"}));
-    EXPECT_EQ(SplitPackagedLines("a\r\r\nb"), (Lines{"a", "", "b"}));
+    // A packaged script with a carriage return anywhere ends lines at CR only, its bytes as stored;
+    // one without any is read as a script file is, UTF-8 converted.
+    struct Case {
+        const char* data;
+        Lines lines;
+    } const cases[] = {
+        {"a\r\nb\rc", {"a", "b", "c"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\nb\r\nc\n", {"a\nb", "c\n"}},
+        {"\xC3\xA1\r\n", {"\xC3\xA1"}},  // UTF-8 bytes kept as they are
+        {"a\nb\nc\n", {"a", "b", "c"}},
+        {"\xEF\xBB\xBF\xC3\x81g\n\xC5\x91\n", {"\xC1g", "\xF5"}},  // UTF-8 "Ág", "ő" into Windows-1250
+        {"\xC1g\n", {"\xC1g"}},                            // Windows-1250 as it is
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitPackagedLines(c.data), c.lines) << c.data;
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace quarn {
 
 TZQSound::TZQSound(TQuarn& owner, EngineLink& engine, const SoundSpec& spec)
     : FreeOnStop(spec.ReleaseOnStop), Owner(owner) {
-    const std::string name = Cp1250ToUtf8(spec.File);
-    if (!FileExists(ResolvePath(name))) return;
+    const std::string path = ResolveScriptPath(spec.File);
+    if (!FileExists(path)) return;
     // ".WAV" anywhere in the name takes the wave path, whatever the file really holds.
     IsWave = AsciiUpper(spec.File).find(".WAV") != std::string::npos;
     if (!IsWave) {
@@ -28,7 +28,7 @@ TZQSound::TZQSound(TQuarn& owner, EngineLink& engine, const SoundSpec& spec)
     // Waves play under the 2D engine only, on its sound device.
     TVTEngine* engine2D = engine.As2D();
     if (!engine2D || !engine2D->Sound) return;
-    Wave = engine2D->Sound->CreateAudioFileStream(name);
+    Wave = engine2D->Sound->CreateAudioFileStream(path);
     // A player whose ring could not be made (the format was refused) would never play.
     if (Wave && !Wave->HasRing()) Wave.reset();
     if (Wave) Wave->SetLooped(spec.Looped);

@@ -195,7 +195,7 @@ private:
     // The file play opens for a name, or empty when there is none; a name that stands for several
     // files is reported.
     std::string Find(const FileRef& ref, const std::string& name) {
-        const std::vector<std::string> matches = MatchingPaths(Cp1250ToUtf8(name));
+        const std::vector<std::string> matches = MatchingScriptPaths(name);
         if (matches.size() > 1) {
             std::string list;
             for (const std::string& m : matches) list += (list.empty() ? "" : ", ") + m;

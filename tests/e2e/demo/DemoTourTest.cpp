@@ -1,6 +1,7 @@
 // The bundled demo, played headless with clicks replayed from a file: every section is visited
-// and left again, Quit ends the show, and nothing is reported on the way. Catches a demo script
-// that no longer loads or plays after a change to the player.
+// and left again, Quit ends the show with every menu button faded, and nothing is reported on the
+// way. Catches a demo script that no longer loads or plays after a change to the player. Beside
+// it: the demo's video ends its sound with its pictures, and in a real window the pointer shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,29 +11,41 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/picture/Picture.h"
+#include "platform/MediaDecoder.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
 #include "support/Player.h"
+#include "support/Pointer.h"
 #include "support/TempDir.h"
+#include "support/XvfbSession.h"
 
 namespace quarn {
 namespace {
 
 std::string FrameName(int n) { return test::FrameName("QUARN", n); }
 
-// Share of pixels that differ between two recorded frames.
-double Difference(int a, int b) {
+struct Area {
+    int X, Y, Width, Height;
+};
+constexpr Area kWholeScreen{0, 0, 640, 480};
+
+// Share of the pixels of an area that differ between two recorded frames.
+double Difference(int a, int b, Area area = kWholeScreen) {
     const Picture pa = test::ReadFrame(FrameName(a));
     const Picture pb = test::ReadFrame(FrameName(b));
     if (pa.Width != pb.Width || pa.Height != pb.Height) return 1;
     size_t differing = 0;
-    for (size_t i = 0; i + 2 < pa.Pixels.size(); i += 3)
-        differing += pa.Pixels[i] != pb.Pixels[i] || pa.Pixels[i + 1] != pb.Pixels[i + 1] || pa.Pixels[i + 2] != pb.Pixels[i + 2];
-    return double(differing) / (double(pa.Width) * pa.Height);
+    for (int y = area.Y; y < area.Y + area.Height; ++y)
+        for (int x = area.X; x < area.X + area.Width; ++x) differing += test::PixelAt(pa, x, y) != test::PixelAt(pb, x, y);
+    return double(differing) / (double(area.Width) * area.Height);
 }
+
+// A frame late in the goodbye, once every fade has ended.
+constexpr int kGoodbyeDone = 885;
 
 // The lines of a replay file that are not comments.
 std::string EventLines(const std::string& path) {
@@ -131,6 +144,82 @@ TEST(DemoTour, EverySectionPlaysAndQuitEndsTheShow) {
     EXPECT_EQ(Peak(wav, 460, 480), 0);
     EXPECT_GT(Peak(wav, 485, 535), 5000);
     EXPECT_GT(Peak(wav, 560, 600), 500);
+
+    // The goodbye fades every menu button out: where each stood the sky shows again, as in the
+    // first frames, before the buttons slid in.
+    ASSERT_TRUE(std::filesystem::exists(FrameName(kGoodbyeDone)));
+    for (int i = 0; i < 7; ++i) {
+        const Area button{44, 148 + 46 * i, 180, 44};
+        EXPECT_GT(Difference(2, quit.at - 2, button), 0.3) << "menu button " << i;
+        EXPECT_LT(Difference(2, kGoodbyeDone, button), 0.01) << "menu button " << i;
+    }
+}
+
+// The demo's video loops with its sound track: both end together, as the player decodes them.
+TEST(DemoVideo, ItsSoundLastsExactlyAsLongAsItsPictures) {
+    const std::string clip = QUARN_BUILD_DIR "/demo/clip.avi";
+    int code = 0;
+    auto input = MediaInput::Open(clip, code);
+    ASSERT_TRUE(input) << code;
+    const int videoStream = input->BestVideoStream();
+    auto video = VideoDecoder::Open(std::move(input), videoStream, int64_t(1) << 20, code);
+    ASSERT_TRUE(video) << code;
+    int pictures = 0;
+    for (; video->DecodeNext(); ++pictures) video->TakeNext();
+    EXPECT_EQ(video->Error(), 0);
+    EXPECT_EQ(pictures, 120);
+
+    input = MediaInput::Open(clip, code);
+    ASSERT_TRUE(input) << code;
+    const int audioStream = input->BestAudioStream();
+    auto sound = AudioDecoder::Open(std::move(input), audioStream, code);
+    ASSERT_TRUE(sound) << code;
+    sound->SetOrigin(video->Origin());
+    std::vector<int16_t> block(2 * 4096);
+    int64_t frames = 0;
+    while (!sound->Ended()) frames += sound->Read(block.data(), 4096);
+    EXPECT_EQ(sound->Error(), 0);
+    // In 100 ns units: frames / 44100 s against the pictures' end.
+    EXPECT_EQ(frames * 10'000'000, video->End() * 44100) << frames << " sound frames, pictures end at " << video->End();
+}
+
+// In a real window, with and without a window manager, the pointer shows over the demo: the engine
+// line hides it while the show loads, and the menu shows it again.
+TEST(DemoInAWindow, ThePointerShowsOverTheMenu) {
+    using namespace std::chrono_literals;
+    for (const bool manager : {false, true}) {
+        SCOPED_TRACE(manager ? "with a window manager" : "without a window manager");
+        test::XvfbSession x;
+        ASSERT_TRUE(x.Ok()) << x.Error();
+        if (manager) {
+            ASSERT_TRUE(x.StartWindowManager()) << x.Error();
+        }
+        test::TempDir dir;
+        test::LinkBuiltDemo();
+        test::ChildProcess player({test::PlayerPath().string(), "--no-dialogs", "--mute", "demo.qrn", "windowed"}, {},
+                                  {"SDL_VIDEODRIVER=x11"});
+        ASSERT_TRUE(player.Started()) << player.StartError();
+        const std::string id = test::FindWindowId("QUARN", [&] { return player.Running(); });
+        ASSERT_FALSE(id.empty()) << player.Err();
+        ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, "320", "240"}).ExitCode, 0);
+
+        // Shown once the menu plays, and still shown well after.
+        std::string error;
+        test::PointerLook look = test::PointerLook::Unknown;
+        for (const auto end = std::chrono::steady_clock::now() + 20s;
+             look != test::PointerLook::Shown && std::chrono::steady_clock::now() < end;) {
+            std::this_thread::sleep_for(100ms);
+            look = test::CurrentPointerLook(error);
+        }
+        EXPECT_EQ(look, test::PointerLook::Shown) << error;
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(test::CurrentPointerLook(error), test::PointerLook::Shown) << error;
+
+        ASSERT_EQ(test::RunProcess({"xdotool", "windowfocus", "--sync", id}).ExitCode, 0);
+        ASSERT_EQ(test::RunProcess({"xdotool", "key", "Escape"}).ExitCode, 0);
+        const test::RunResult end = player.Wait(10s);
+        EXPECT_EQ(end.ExitCode, 0) << end.Ending() << "\n" << end.Err;
+    }
 }
 
 }  // namespace
