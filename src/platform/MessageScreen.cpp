@@ -1,11 +1,9 @@
 #include "platform/MessageScreen.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace quarn {
 namespace {
-
 
 bool Inside(const TRect& r, const MouseState& m) { return m.X >= r.Left && m.X < r.Right && m.Y >= r.Top && m.Y < r.Bottom; }
 
@@ -16,6 +14,18 @@ void TurnWhileShown(Window& window, MessageScreen& screen, const PictureSource& 
         Event event;
         if (window.WaitEvent(event, kMessageTurnMs)) screen.Take(event);
     }
+}
+
+// The painter; null when no font can be opened, and then every waiting message is dropped, since
+// none can be drawn (each is on standard error already).
+std::unique_ptr<MessageBoxPainter> OpenPainter(PendingMessages& waiting) {
+    std::string error;
+    auto painter = MessageBoxPainter::Open(error);
+    if (!painter) {
+        DebugOutput("[Messages] No font to draw message boxes with: " + error);
+        waiting.Clear();
+    }
+    return painter;
 }
 
 }  // namespace
@@ -67,15 +77,8 @@ void MessageScreen::Dismiss() {
 void MessageScreen::Present(Window& window, const PictureSource& picture) {
     const auto first = waiting_.First();
     if (!first) return;
-    if (!painter_) {
-        std::string error;
-        painter_ = MessageBoxPainter::Open(error);
-        if (!painter_) {
-            DebugOutput("[Messages] No font to draw message boxes with: " + error);
-            waiting_.Clear();
-            return;
-        }
-    }
+    if (!painter_) painter_ = OpenPainter(waiting_);
+    if (!painter_) return;
     if (first->Serial != composedSerial_) Compose(*first, picture(), window);
     if (presented_) return;
     window.Present(composed_);
@@ -107,12 +110,8 @@ void ShowWaitingMessagesIn(Window& window, MessageScreen& screen, const PictureS
 
 void ShowWaitingMessagesInOwnWindow(PendingMessages& waiting) {
     if (waiting.Empty()) return;
-    std::string error;
-    auto painter = MessageBoxPainter::Open(error);
-    if (!painter) {
-        DebugOutput("[Messages] No font to draw message boxes with: " + error);
-        return waiting.Clear();
-    }
+    const auto painter = OpenPainter(waiting);
+    if (!painter) return;
     MessageScreen screen(waiting);
     // One window per message, each the size of its box.
     while (const auto first = waiting.First()) {
@@ -121,6 +120,7 @@ void ShowWaitingMessagesInOwnWindow(PendingMessages& waiting) {
         spec.Width = box.Width();
         spec.Height = box.Height();
         spec.Caption = first->Content.Caption.empty() ? "Quarn" : first->Content.Caption;
+        std::string error;
         auto window = OpenSdlWindow(spec, error);
         if (!window) {
             DebugOutput("[Messages] No window for the message box: " + error);
