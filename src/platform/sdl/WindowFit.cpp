@@ -1,6 +1,7 @@
 #include "platform/sdl/WindowFit.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace quarn {
 namespace {
@@ -25,16 +26,14 @@ WindowFit FitWindow(int width, int height, int requestedScale, const FrameBorder
     fit.Scale = requested;
     while (fit.Scale > 1 && !fits(fit.Scale)) --fit.Scale;
     const int w = width * fit.Scale, h = height * fit.Scale;
-    fit.Client = {Place(usable.X, usable.W, w, frame.Left, frame.Right), Place(usable.Y, usable.H, h, frame.Top, frame.Bottom),
-                  w, h};
+    fit.Client = {Place(usable.X, usable.W, w, frame.Left, frame.Right),
+                  Place(usable.Y, usable.H, h, frame.Top, frame.Bottom), w, h};
 
-    const std::string room = "the usable screen " + Size(usable.W, usable.H) + " with a frame of " +
-                             Size(frameW, frameH);
-    if (fit.Scale == requested)
-        fit.Reason = "scale " + std::to_string(fit.Scale) + (fits(fit.Scale) ? ": " + Size(w, h) + " fits " : ": " + Size(w, h) + " is larger than ") + room;
-    else
-        fit.Reason = "scale " + std::to_string(fit.Scale) + " instead of " + std::to_string(requested) + ": " +
-                     Size(width * requested, height * requested) + " is larger than " + room;
+    // "scale 1 instead of 2: 1280 x 960 is larger than the usable screen 1024 x 768 with a frame of 2 x 2"
+    fit.Reason = "scale " + std::to_string(fit.Scale) +
+                 (fit.Scale == requested ? "" : " instead of " + std::to_string(requested)) + ": " +
+                 Size(width * requested, height * requested) + (fits(requested) ? " fits" : " is larger than") +
+                 " the usable screen " + Size(usable.W, usable.H) + " with a frame of " + Size(frameW, frameH);
     return fit;
 }
 

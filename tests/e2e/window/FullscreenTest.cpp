@@ -61,7 +61,8 @@ protected:
         }
         std::vector<std::string> args{test::PlayerPath().string(), "--no-dialogs", "--mute"};
         args.insert(args.end(), words.begin(), words.end());
-        player_ = std::make_unique<test::ChildProcess>(args, std::filesystem::path{}, test::Environment{"SDL_VIDEODRIVER=x11"});
+        player_ = std::make_unique<test::ChildProcess>(args, std::filesystem::path{},
+                                                       test::Environment{"SDL_VIDEODRIVER=x11"});
         if (!player_->Started()) {
             ADD_FAILURE() << player_->StartError();
             return false;
