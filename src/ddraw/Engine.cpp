@@ -120,9 +120,6 @@ int TVTEngine::Frame() {
 void TVTEngine::WindowProc(const Event& event) {
     if (SteerPlay(event, wnd_->Fullscreen(), Active)) Terminated = true;
     switch (event.Type) {
-        case EventType::Exposed:
-            Draw->ForgetShown();
-            break;
         case EventType::MouseMove:
         case EventType::MouseDown:
         case EventType::MouseUp:
