@@ -156,11 +156,14 @@ private:
 
     // Shows the last picture again, for a window whose size or exposure changed while no frame
     // comes (an inactive engine, or one whose picture stands still); black before the first one.
+    // Events come between frames, but a frame that was not presented (its picture unchanged) leaves
+    // the render device's target selected; it is selected again afterwards.
     void Repaint() {
-        if (SDL_GetRenderTarget(renderer_)) return;  // the render device is amid a frame
-        if (texture_) return ShowTexture(texture_);
+        SDL_Texture* const target = SDL_GetRenderTarget(renderer_);
+        if (target) SDL_SetRenderTarget(renderer_, nullptr);
         const auto link = renderLink_.lock();
-        ShowTexture(link ? link->Frame : nullptr);
+        ShowTexture(texture_ ? texture_ : link ? link->Frame : nullptr);
+        if (target) SDL_SetRenderTarget(renderer_, target);
     }
 
     // The window manager's frame, all 0 when there is none.
