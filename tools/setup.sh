@@ -9,6 +9,8 @@ packages=(
   build-essential cmake pkg-config
   # platform layer: window, input, audio, timer
   libsdl2-dev
+  # fullscreen on a bare X server: asking the root window whether a window manager runs
+  libx11-dev
   # pictures with alpha (PNG, TGA) for the accelerated engine
   libsdl2-image-dev
   # music and video decoding
@@ -37,7 +39,7 @@ if [ "${1:-}" = "--tests" ]; then
   packages+=(pulseaudio pulseaudio-utils)
   # The fuzz smoke: clang and its libFuzzer runtime.
   packages+=(clang libclang-rt-14-dev)
-  # A small window manager for the fullscreen test (fullscreen is the window manager's doing) and
+  # A small window manager for the window tests that run under one (fullscreen is then its doing) and
   # xprop to see it come up; the checkers of the desktop entry and the file types (gio tells the
   # types as file managers do), and man to format the manual pages.
   packages+=(evilwm x11-utils desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin man-db)

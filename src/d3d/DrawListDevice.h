@@ -34,7 +34,7 @@ public:
     static const RenderTexture& Inner(const RenderTexture& texture);
 
     void SetSkipUnchanged(bool skip);
-    // The window's picture must be presented again (uncovered, resized, switched, reset).
+    // The next frame is presented whatever it draws (the device was reset and lost its picture).
     void ForgetShown() { shownKnown_ = false; }
     // Frames the inner device presented so far.
     uint32_t Presents() const { return presents_; }

@@ -31,6 +31,7 @@ TZRengine::TZRengine(Window* parentWnd, int32_t width, int32_t height, bool colo
         spec.Height = height;
         spec.Caption = Cp1250ToUtf8(Caption);
         spec.Fullscreen = fullScreen;
+        spec.Scale = run_.WindowScale();
         ownWindow_ = OpenWindow(spec, problem);
     }
     wnd_ = ownWindow_ ? ownWindow_.get() : parentWnd;
@@ -74,7 +75,8 @@ int TZRengine::Frame() {
 void TZRengine::WindowProc(const Event& event) {
     // The mouse is nothing of this engine's; the musics' ends come through their list.
     if (SteerPlay(event, wnd_->Fullscreen(), Active)) Terminated = true;
-    if (event.Type == EventType::Exposed || event.Type == EventType::DeviceReset) D3D->Device().ForgetShown();
+    // A reset device has lost its picture, so the next frame is presented whatever it draws.
+    if (event.Type == EventType::DeviceReset) D3D->Device().ForgetShown();
 }
 
 void TZRengine::BuildFrame() {

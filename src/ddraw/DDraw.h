@@ -52,8 +52,6 @@ public:
     void Flip();
     // Played (paced) frames skip presenting a picture the window shows already.
     void SetSkipUnchanged(bool skip);
-    // The window's picture must be shown again (it was uncovered, resized or switched).
-    void ForgetShown() { shown_.Forget(); }
     void BlitToWindow();
     // Shows the target as it is now when it is the visible surface (after text written onto it).
     void ShowTargetIfVisible();

@@ -134,9 +134,6 @@ void TVTEngine::ShowWaitingMessages() {
 void TVTEngine::WindowProc(const Event& event) {
     if (SteerPlay(event, wnd_->Fullscreen(), Active)) Terminated = true;
     switch (event.Type) {
-        case EventType::Exposed:
-            Draw->ForgetShown();
-            break;
         case EventType::MouseMove:
         case EventType::MouseDown:
         case EventType::MouseUp:

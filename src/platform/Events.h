@@ -29,7 +29,7 @@ enum class EventType {
     Restored,
     User,         // posted by another thread or component (UserCode tells what)
     DeviceReset,  // the render device lost its contents; its next Present answers Lost
-    Exposed,      // the window's picture must be shown again (uncovered, resized, switched)
+    Exposed,      // the window was uncovered, resized or switched, and has shown its last picture again
 };
 
 enum class MouseButton : uint8_t { None, Left, Right, Middle };

@@ -7,9 +7,11 @@
 //  2. PollEvent never blocks; WaitEvent blocks up to its timeout. Both report mouse positions in
 //     the picture's own pixels (Width x Height), whatever size the window has on screen.
 //  3. Present uploads one packed picture of exactly Width x Height in any PixelFormat and shows
-//     it: windowed in a resizable window whose client area starts at exactly Scale times
-//     Width x Height, fullscreen scaled to fit the desktop; scaled pictures keep their aspect
-//     ratio, letterboxed.
+//     it: windowed in a resizable window whose client area starts at Width x Height times the
+//     largest scale up to Scale at which the window, frame included, fits the usable part of its
+//     screen (1 always), placed there; fullscreen over its whole display, with or without a window
+//     manager, scaled to fit; scaled pictures keep their aspect ratio, letterboxed. A window shows
+//     its last picture again when its size changes or it is uncovered, without a new Present.
 //  4. PushEvent queues an event that the next PollEvent returns before any system event (the
 //     --input replay and posted user events use it).
 //  5. Alt+Enter and F11 switch a real window between window and fullscreen; Fullscreen() tells
@@ -31,7 +33,7 @@ struct WindowSpec {
     std::string Caption = "Quarn";  // UTF-8
     bool Fullscreen = false;
     std::string IconFile;          // optional BMP icon
-    int Scale = 1;                 // a window starts this many times Width x Height
+    int Scale = 1;                 // a window starts up to this many times Width x Height
 };
 
 class Window {

@@ -49,7 +49,7 @@ TEST(DrawListDevice, AnUnchangedFrameIsNotPresentedAgainAndEveryChangeIs) {
         {"one quad more", [](Scene& s) { s.Draw(); s.Device.Draw(*s.A, {0, 0, 4, 4}, {0, 0, 4, 4}, 255); }, true},
         // Without a clear the quads blend over the last picture, which may change it.
         {"no clear", [](Scene& s) { s.Device.Draw(*s.A, {0, 0, 4, 4}, {10, 10, 4, 4}, 255); }, true},
-        {"the window was uncovered", [](Scene& s) { s.Device.ForgetShown(); s.Draw(); }, true},
+        {"the device was reset", [](Scene& s) { s.Device.ForgetShown(); s.Draw(); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

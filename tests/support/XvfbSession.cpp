@@ -152,27 +152,37 @@ int AwaitScreenPixel565(const std::string& windowId, int x, int y, int expected)
     return seen;
 }
 
-WindowSize GetWindowSize(const std::string& windowId) {
-    const RunResult r = RunProcess({"xdotool", "getwindowgeometry", "--shell", windowId});
-    WindowSize size;
-    if (r.ExitCode != 0) return size;
-    auto value = [&](const std::string& key) {
-        const size_t at = r.Out.find(key + "=");
-        return at == std::string::npos ? 0 : std::atoi(r.Out.c_str() + at + key.size() + 1);
-    };
-    size.Width = value("WIDTH");
-    size.Height = value("HEIGHT");
-    return size;
+std::ostream& operator<<(std::ostream& out, const WindowGeometry& g) {
+    return out << g.Width << " x " << g.Height << " at (" << g.X << ", " << g.Y << ")";
 }
 
-WindowSize AwaitWindowSize(const std::string& windowId, WindowSize expected) {
-    WindowSize seen;
+WindowGeometry GetWindowGeometry(const std::string& windowId) {
+    const RunResult r = RunProcess({"xdotool", "getwindowgeometry", "--shell", windowId});
+    WindowGeometry g;
+    if (r.ExitCode != 0) return g;
+    auto value = [&](const std::string& key) {
+        const size_t at = r.Out.find("\n" + key + "=");
+        return at == std::string::npos ? 0 : std::atoi(r.Out.c_str() + at + key.size() + 2);
+    };
+    g.X = value("X");
+    g.Y = value("Y");
+    g.Width = value("WIDTH");
+    g.Height = value("HEIGHT");
+    return g;
+}
+
+WindowGeometry AwaitWindowGeometry(const std::string& windowId, const std::function<bool(const WindowGeometry&)>& done) {
+    WindowGeometry seen;
     for (int i = 0; i < 100; ++i) {
-        seen = GetWindowSize(windowId);
-        if (seen == expected) break;
+        seen = GetWindowGeometry(windowId);
+        if (done(seen)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return seen;
+}
+
+WindowGeometry AwaitWindowSize(const std::string& windowId, int width, int height) {
+    return AwaitWindowGeometry(windowId, [&](const WindowGeometry& g) { return g.Width == width && g.Height == height; });
 }
 
 std::string FindWindowId(const std::string& caption, const std::function<bool()>& stillWaiting) {

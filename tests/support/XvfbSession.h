@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,16 +37,26 @@ private:
     std::string error_;
 };
 
-// A window's size as the X server tells it (xdotool getwindowgeometry); 0 x 0 when unknown.
-struct WindowSize {
+// A window's place and size as the X server tells it (xdotool getwindowgeometry): the client area
+// on the screen; all 0 when unknown.
+struct WindowGeometry {
+    int X = 0;
+    int Y = 0;
     int Width = 0;
     int Height = 0;
-    bool operator==(const WindowSize&) const = default;
+    bool operator==(const WindowGeometry&) const = default;
+    // Wholly on a screen of this size.
+    bool Inside(int screenWidth, int screenHeight) const {
+        return X >= 0 && Y >= 0 && X + Width <= screenWidth && Y + Height <= screenHeight;
+    }
 };
-WindowSize GetWindowSize(const std::string& windowId);
-// Polls the window's size until it is the one expected (window managers act in their own time);
-// the last size seen.
-WindowSize AwaitWindowSize(const std::string& windowId, WindowSize expected);
+std::ostream& operator<<(std::ostream& out, const WindowGeometry& g);
+WindowGeometry GetWindowGeometry(const std::string& windowId);
+// Polls the window's geometry until done holds (window managers act in their own time); the last
+// geometry seen.
+WindowGeometry AwaitWindowGeometry(const std::string& windowId, const std::function<bool(const WindowGeometry&)>& done);
+// Polls until the window has exactly this size.
+WindowGeometry AwaitWindowSize(const std::string& windowId, int width, int height);
 
 // A window dump made by xwd, read into 8-bit R, G, B per pixel.
 struct XwdImage {

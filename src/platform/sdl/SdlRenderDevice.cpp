@@ -35,12 +35,14 @@ public:
         : link_(std::move(link)), width_(width), height_(height) {}
 
     ~SdlRenderDevice() override {
+        link_->Frame = nullptr;
         if (!link_->Renderer) return;
         if (SDL_GetRenderTarget(link_->Renderer) == target_) SDL_SetRenderTarget(link_->Renderer, nullptr);
         if (target_) SDL_DestroyTexture(target_);
     }
 
     bool MakeTarget(std::string& error) {
+        link_->Frame = nullptr;
         if (target_) SDL_DestroyTexture(target_);
         target_ = SDL_CreateTexture(link_->Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
         if (!target_) {
@@ -118,6 +120,7 @@ public:
         // The window's own target again, so that its events (resizes, mouse positions) are
         // handled against the window and not against this texture between frames.
         SDL_SetRenderTarget(link_->Renderer, nullptr);
+        link_->Frame = target_;
         link_->Show(target_);
         return PresentResult::Ok;
     }

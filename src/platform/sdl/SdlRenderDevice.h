@@ -14,6 +14,7 @@ namespace quarn {
 struct SdlRenderLink {
     SDL_Renderer* Renderer = nullptr;        // null once the window has gone
     std::function<void(SDL_Texture*)> Show;  // the window's letterboxed present of a whole texture
+    SDL_Texture* Frame = nullptr;            // the device's last presented frame, for repainting
     bool Lost = false;                       // SDL reported a reset; the next Present answers Lost
     int Generation = 0;                      // textures of an older generation are dead
 };

@@ -1,13 +1,15 @@
 // The real window: SDL video, one renderer and one streaming texture.
 #include <SDL.h>
 
-#include <algorithm>
 #include <deque>
 
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
+#include "platform/sdl/Fullscreen.h"
 #include "platform/sdl/SdlDialogs.h"
 #include "platform/sdl/SdlRenderDevice.h"
+#include "platform/sdl/WindowFit.h"
+#include "platform/sdl/WindowRenderer.h"
 
 namespace quarn {
 namespace {
@@ -34,11 +36,8 @@ public:
         // Resizable in both modes, so that a window switched out of fullscreen can be resized too.
         // Hidden until the renderer is made: an OpenGL renderer has SDL replace the window with one
         // that can take it, and a window already shown would appear, vanish and come back.
-        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-        if (spec.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        const int scale = std::max(1, spec.Scale);
-        window_ = SDL_CreateWindow(spec.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   spec.Width * scale, spec.Height * scale, flags);
+        window_ = SDL_CreateWindow(spec.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.Width,
+                                   spec.Height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             error = SDL_GetError();
             return;
@@ -49,19 +48,24 @@ public:
                 SDL_FreeSurface(icon);
             }
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) {
-            error = SDL_GetError();
-            return;
-        }
+        fullscreen_ = FullscreenSwitch(window_);
+        renderer_ = CreateWindowRenderer(window_, error);
+        if (!renderer_) return;
         // The picture keeps its own pixels: scaled to fit, letterboxed, mouse mapped back.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_RenderSetLogicalSize(renderer_, spec.Width, spec.Height);
+        // The frame is known only once a window manager has put one around the shown window: the
+        // place is chosen without it first, and again with it if it has one.
+        const FrameBorders unframed;
+        Place(unframed);
+        if (spec_.Fullscreen && !SwitchFullscreen(true)) spec_.Fullscreen = false;
         SDL_ShowWindow(window_);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderPresent(renderer_);
+        if (!spec_.Fullscreen) {
+            SDL_PumpEvents();
+            if (const FrameBorders frame = Frame(); frame != unframed) Place(frame);
+        }
+        DebugOutput("[Window] " + fit_.Reason);
+        Repaint();
         SetDialogParent(window_);
         ok_ = true;
     }
@@ -133,7 +137,8 @@ public:
     void SetCaption(const std::string& utf8Caption) override { SDL_SetWindowTitle(window_, utf8Caption.c_str()); }
     int RefreshRate() const override {
         SDL_DisplayMode mode;
-        return SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
     }
     int Width() const override { return spec_.Width; }
     int Height() const override { return spec_.Height; }
@@ -145,8 +150,38 @@ private:
     void ShowTexture(SDL_Texture* texture) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+        if (texture) SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+    }
+
+    // Shows the last picture again, for a window whose size or exposure changed while no frame
+    // comes (an inactive engine, or one whose picture stands still); black before the first one.
+    // Events come between frames, but a frame that was not presented (its picture unchanged) leaves
+    // the render device's target selected; it is selected again afterwards.
+    void Repaint() {
+        SDL_Texture* const target = SDL_GetRenderTarget(renderer_);
+        if (target) SDL_SetRenderTarget(renderer_, nullptr);
+        const auto link = renderLink_.lock();
+        ShowTexture(texture_ ? texture_ : link ? link->Frame : nullptr);
+        if (target) SDL_SetRenderTarget(renderer_, target);
+    }
+
+    // The window manager's frame, all 0 when there is none.
+    FrameBorders Frame() const {
+        FrameBorders f;
+        if (SDL_GetWindowBordersSize(window_, &f.Top, &f.Left, &f.Bottom, &f.Right) != 0) return {};
+        return f;
+    }
+
+    // The window's size and place in the usable part of its display, for the scale that fits.
+    void Place(const FrameBorders& frame) {
+        SDL_Rect usable{0, 0, spec_.Width, spec_.Height};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0)
+            SDL_GetWindowPosition(window_, &usable.x, &usable.y);  // a screen of unknown size: scale 1 where it is
+        fit_ = FitWindow(spec_.Width, spec_.Height, spec_.Scale, frame, {usable.x, usable.y, usable.w, usable.h});
+        SDL_SetWindowSize(window_, fit_.Client.W, fit_.Client.H);
+        SDL_SetWindowPosition(window_, fit_.Client.X, fit_.Client.Y);
     }
 
     static bool IsFullscreenKey(const SDL_KeyboardEvent& key) {
@@ -156,19 +191,20 @@ private:
         return enter && (key.keysym.mod & KMOD_ALT) != 0;
     }
 
-    void ToggleFullscreen() {
-        const bool fullscreen = !spec_.Fullscreen;
-        if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-            DebugOutput(std::string("[Window] Fullscreen switch failed: ") + SDL_GetError());
-            return;
+    // Into or out of fullscreen; false, the window as it was, when that fails.
+    bool SwitchFullscreen(bool on) {
+        std::string error;
+        if (!(on ? fullscreen_.Enter(error) : fullscreen_.Leave(error))) {
+            DebugOutput("[Window] Fullscreen switch failed: " + error);
+            return false;
         }
-        spec_.Fullscreen = fullscreen;
-        // The bars around the picture are new: no frame may come while the engine is inactive. The
-        // accelerated engine's picture comes back with its next frame.
-        if (texture_) return ShowTexture(texture_);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderPresent(renderer_);
+        spec_.Fullscreen = on;
+        return true;
+    }
+
+    void ToggleFullscreen() {
+        // The bars around the picture are new: no frame may come while the engine is inactive.
+        if (SwitchFullscreen(!spec_.Fullscreen)) Repaint();
     }
 
     void FillMouse(int x, int y, MouseState& m) {
@@ -222,9 +258,12 @@ private:
                     case SDL_WINDOWEVENT_FOCUS_LOST: out.Type = EventType::FocusLost; return true;
                     case SDL_WINDOWEVENT_MINIMIZED: out.Type = EventType::Minimized; return true;
                     case SDL_WINDOWEVENT_RESTORED: out.Type = EventType::Restored; return true;
-                    // An unchanged picture is not presented again, so the loop must hear of these.
+                    // The loop hears of it too: the window may be on another display now.
                     case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: out.Type = EventType::Exposed; return true;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        Repaint();
+                        out.Type = EventType::Exposed;
+                        return true;
                     default: return false;
                 }
             case SDL_RENDER_TARGETS_RESET:
@@ -232,6 +271,7 @@ private:
                 auto link = renderLink_.lock();
                 if (!link) return false;
                 link->Lost = true;
+                link->Frame = nullptr;  // its pixels went with the reset
                 out.Type = EventType::DeviceReset;
                 return true;
             }
@@ -244,6 +284,8 @@ private:
     bool ok_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    FullscreenSwitch fullscreen_{nullptr};
+    WindowFit fit_;
     SDL_Texture* texture_ = nullptr;
     uint32_t textureFormat_ = 0;
     int textureW_ = 0, textureH_ = 0;

@@ -80,8 +80,9 @@ TEST(PacingBenchmark, TheScriptReportsTheCpuAndTheRatesOfEveryScene) {
         test::RunProcess({"bash", QUARN_SOURCE_DIR "/bench/pacing.sh", QUARN_BUILD_DIR},
                          {.Timeout = std::chrono::seconds(120), .Env = {"PACING_SECONDS=2", "PACING_SETTLE=3"}});
     ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-    for (const char* scene : {"menu", "3d", "video"}) {
-        const std::regex report(std::string("\\n") + scene + R"( +[0-9.]+ %  \(goal +\d+ %, (met|missed)\) +\d+ built +\d+ presented)");
+    for (const char* scene : {"menu", "3d", "video", "accel"}) {
+        const std::regex report(std::string("\\n") + scene +
+                                R"( +[0-9.]+ %  \((goal +\d+ %, (met|missed)|no goal)\) +\d+ built +\d+ presented)");
         EXPECT_TRUE(std::regex_search(r.Out, report)) << scene << "\n" << r.Out;
     }
 }

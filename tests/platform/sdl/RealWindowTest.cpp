@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Window.h"
@@ -78,9 +79,14 @@ TEST(RealWindow, ShowsThePictureAndMapsClicksToPicturePixels) {
     EXPECT_EQ(press.Mouse.Y, 70);
     EXPECT_EQ(press.Mouse.Left, 1);
 
-    // Twice the size: the picture is scaled, and a click is mapped back to picture pixels.
+    // Twice the size: the window shows the picture scaled again by itself, before the next
+    // Present, and a click is mapped back to picture pixels.
     ASSERT_EQ(test::RunProcess({"xdotool", "windowsize", id, std::to_string(kW * 2), std::to_string(kH * 2)}).ExitCode, 0);
     test::PumpEvents(*window, 300);
+    ASSERT_TRUE(test::ScreenshotWindow(id, shot, error)) << error;
+    ASSERT_EQ(shot.Width, kW * 2);
+    for (const auto& [x, y] : {std::pair{0, 0}, {60, 150}, {79, 159}, {80, 160}, {319, 239}})
+        EXPECT_EQ(test::Rgb565(shot.Pixel(x, y)), pixels[y / 2 * kW + x / 2]) << x << "," << y;
     window->Present(view);
     ASSERT_EQ(test::RunProcess({"xdotool", "mousemove", "--window", id, "250", "50", "click", "1"}).ExitCode, 0);
     ASSERT_TRUE(WaitForPress(*window, press));

@@ -1,6 +1,8 @@
-// The real window's render device under a private X server (Mesa's GL backend, or SDL's software
-// one where GL is missing): what it draws reads back and shows on screen within one step per
-// channel, and a render reset loses the device until it is recovered.
+// The real window's render device under a private X server, on the renderer the window chooses
+// there (SDL's software one, since Mesa's GL under Xvfb is a software rasteriser) and on GL named
+// by SDL_RENDER_DRIVER: what it draws reads back and shows on screen within one step per channel,
+// shows again when the window is resized, and a render reset loses the device until it is
+// recovered.
 #include <SDL.h>  // only to post SDL's own reset event, as a driver would
 #include <gtest/gtest.h>
 
@@ -48,9 +50,36 @@ void DrawScene(RenderDevice& device, const RenderTexture& white, const RenderTex
     device.Draw(pair, {0, 0, 2, 1}, {100, 50, 8, 4}, 255);
 }
 
-TEST(WindowRenderDevice, DrawsReadsBackShowsAndRecoversFromAReset) {
+// SDL_RENDER_DRIVER as the user sets it, and the renderer the window then takes under Xvfb.
+struct Renderer {
+    const char* driver;  // null: not set
+    const char* backend;
+};
+
+void PrintTo(const Renderer& r, std::ostream* out) {
+    *out << "SDL_RENDER_DRIVER=" << (r.driver ? r.driver : "(unset)");
+}
+
+// Sets SDL_RENDER_DRIVER for the test's life.
+class RenderDriverVariable {
+public:
+    explicit RenderDriverVariable(const char* driver) {
+        if (driver) ::setenv("SDL_RENDER_DRIVER", driver, 1);
+    }
+    ~RenderDriverVariable() { ::unsetenv("SDL_RENDER_DRIVER"); }
+};
+
+class WindowRenderDevice : public ::testing::TestWithParam<Renderer> {};
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowRenderDevice,
+                         ::testing::Values(Renderer{nullptr, "software"}, Renderer{"opengl", "opengl"},
+                                           Renderer{"software", "software"}),
+                         [](const auto& info) { return std::string(info.param.driver ? info.param.driver : "Chosen"); });
+
+TEST_P(WindowRenderDevice, DrawsReadsBackShowsAndRecoversFromAReset) {
     test::RealWindowSetUp setUp;
     ASSERT_TRUE(setUp.Ok()) << setUp.Error();
+    const RenderDriverVariable driver(GetParam().driver);
 
     std::string error;
     auto window = OpenSdlWindow({kW, kH, "QuarnDeviceTest", false, ""}, error);
@@ -61,7 +90,7 @@ TEST(WindowRenderDevice, DrawsReadsBackShowsAndRecoversFromAReset) {
     EXPECT_FALSE(window->OpenRenderDevice(second)) << "one device per window";
     EXPECT_EQ(device->Width(), kW);
     EXPECT_EQ(device->Height(), kH);
-    std::cerr << "backend " << device->BackendName() << "\n";
+    EXPECT_EQ(device->BackendName(), GetParam().backend);
 
     const std::vector<uint32_t> whitePixels(20 * 20, 0xFFFFFFFFu), pairPixels{0xFFFF0000u, 0xFF00FF00u};
     auto white = device->CreateTexture(20, 20, whitePixels.data(), error);
@@ -85,10 +114,18 @@ TEST(WindowRenderDevice, DrawsReadsBackShowsAndRecoversFromAReset) {
     ASSERT_TRUE(test::ScreenshotWindow(id, shot, error)) << error;
     ASSERT_EQ(shot.Width, kW);
     ASSERT_EQ(shot.Height, kH);
-    for (const Pixel& p : kScene) {
-        const test::Rgb c = shot.Pixel(p.X, p.Y);
-        EXPECT_TRUE(Near(0xFF000000u | uint32_t(c.R) << 16 | uint32_t(c.G) << 8 | c.B, p.R, p.G, p.B)) << p.X << "," << p.Y;
-    }
+    auto shown = [&](const Pixel& p, int scale) {
+        const test::Rgb c = shot.Pixel(p.X * scale, p.Y * scale);
+        return Near(0xFF000000u | uint32_t(c.R) << 16 | uint32_t(c.G) << 8 | c.B, p.R, p.G, p.B);
+    };
+    for (const Pixel& p : kScene) EXPECT_TRUE(shown(p, 1)) << p.X << "," << p.Y;
+
+    // Twice the size: the window shows the last frame again by itself, scaled.
+    ASSERT_EQ(test::RunProcess({"xdotool", "windowsize", id, std::to_string(kW * 2), std::to_string(kH * 2)}).ExitCode, 0);
+    test::PumpEvents(*window, 300);
+    ASSERT_TRUE(test::ScreenshotWindow(id, shot, error)) << error;
+    ASSERT_EQ(shot.Width, kW * 2);
+    for (const Pixel& p : kScene) EXPECT_TRUE(shown(p, 2)) << p.X << "," << p.Y << " twice as large";
 
     // A reset, as SDL reports it: the event comes out of the window, Present answers Lost, and
     // after Recover only textures made anew draw.
@@ -123,7 +160,7 @@ TEST(WindowRenderDevice, DrawsReadsBackShowsAndRecoversFromAReset) {
 
 // A window SDL makes anyway (it takes a width of 0 as 1) gives no device of a size without pixels,
 // and says why in SDL's words.
-TEST(WindowRenderDevice, RefusesASizeWithoutPixels) {
+TEST(WindowRenderDeviceSize, RefusesASizeWithoutPixels) {
     test::RealWindowSetUp setUp;
     ASSERT_TRUE(setUp.Ok()) << setUp.Error();
     std::string error;
