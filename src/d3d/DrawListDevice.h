@@ -34,7 +34,8 @@ public:
     static const RenderTexture& Inner(const RenderTexture& texture);
 
     void SetSkipUnchanged(bool skip);
-    // The next frame is presented whatever it draws (the device was reset and lost its picture).
+    // The next frame is presented whatever it draws (the device was reset and lost its picture, or
+    // the window was shown another: a message box).
     void ForgetShown() { shownKnown_ = false; }
     // Frames the inner device presented so far.
     uint32_t Presents() const { return presents_; }

@@ -146,9 +146,7 @@ int TZRengine::ShowMessage() {
     // The target keeps the frame presented last.
     std::vector<uint32_t> pixels;
     std::string error;
-    messages_.Present(*wnd_, [&] { return ReadPicture(pixels, error); });
-    // The window shows the box now: the next frame is presented whatever it draws.
-    D3D->Device().ForgetShown();
+    messages_.Present(*wnd_, [&] { return ReadPicture(pixels, error); }, [this](const SurfaceView& box) { ShowPicture(box); });
     return kMessageTurnMs;
 }
 
@@ -156,7 +154,26 @@ void TZRengine::ShowWaitingMessages() {
     if (!Ok || !wnd_) return;
     std::vector<uint32_t> pixels;
     std::string error;
-    ShowWaitingMessagesIn(*wnd_, messages_, [&] { return ReadPicture(pixels, error); });
+    ShowWaitingMessagesIn(*wnd_, messages_, [&] { return ReadPicture(pixels, error); },
+                          [this](const SurfaceView& box) { ShowPicture(box); });
+}
+
+void TZRengine::ShowPicture(const SurfaceView& picture) {
+    // As a texture over the whole target, so that the device's frame stays what the window shows.
+    std::vector<uint32_t> pixels;
+    pixels.reserve(size_t(picture.Width) * picture.Height);
+    for (int y = 0; y < picture.Height; ++y)
+        for (int x = 0; x < picture.Width; ++x) pixels.push_back(picture.Get(x, y) | 0xFF000000u);
+    DrawListDevice& device = D3D->Device();
+    std::string error;
+    const auto texture = device.CreateTexture(picture.Width, picture.Height, pixels.data(), error);
+    if (!texture) return DebugOutput("[ZR Engine] The message box cannot be shown: " + error);
+    const RenderRect whole{0, 0, picture.Width, picture.Height};
+    device.Clear(0xFF000000u);
+    device.Draw(*texture, whole, whole, 255);
+    if (device.Present() == PresentResult::Lost) DeviceLost = true;
+    // The next frame is presented whatever it draws: the window shows the box until then.
+    device.ForgetShown();
 }
 
 void TZRengine::SetCursorVisible(bool value) {

@@ -105,6 +105,8 @@ private:
     int ShowMessage();
     // The target as drawn, in pixels; an empty view with error set when it cannot be read.
     SurfaceView ReadPicture(std::vector<uint32_t>& pixels, std::string& error) const;
+    // Shows a picture of the target's size (Xrgb8888) through the device.
+    void ShowPicture(const SurfaceView& picture);
 
     void UpdateTiming();
     void HandleLostDevice();

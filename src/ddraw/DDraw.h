@@ -52,6 +52,8 @@ public:
     void Flip();
     // Played (paced) frames skip presenting a picture the window shows already.
     void SetSkipUnchanged(bool skip);
+    // The window was shown another picture (a message box): the next one is shown whatever it holds.
+    void ForgetShown() { shown_.Forget(); }
     void BlitToWindow();
     // Shows the target as it is now when it is the visible surface (after text written onto it).
     void ShowTargetIfVisible();

@@ -8,9 +8,10 @@ namespace {
 bool Inside(const TRect& r, const MouseState& m) { return m.X >= r.Left && m.X < r.Right && m.Y >= r.Top && m.Y < r.Bottom; }
 
 // Turns of a loop with nothing to play while the message with this serial is the one shown.
-void TurnWhileShown(Window& window, MessageScreen& screen, const PictureSource& picture, uint64_t serial) {
+void TurnWhileShown(Window& window, MessageScreen& screen, const PictureSource& picture, const PictureShow& show,
+                    uint64_t serial) {
     for (auto first = screen.Waiting().First(); first && first->Serial == serial; first = screen.Waiting().First()) {
-        screen.Present(window, picture);
+        screen.Present(window, picture, show);
         Event event;
         if (window.WaitEvent(event, kMessageTurnMs)) screen.Take(event);
     }
@@ -74,14 +75,17 @@ void MessageScreen::Dismiss() {
     if (const auto first = waiting_.First()) waiting_.Dismiss(first->Serial);
 }
 
-void MessageScreen::Present(Window& window, const PictureSource& picture) {
+void MessageScreen::Present(Window& window, const PictureSource& picture, const PictureShow& show) {
     const auto first = waiting_.First();
     if (!first) return;
     if (!painter_) painter_ = OpenPainter(waiting_);
     if (!painter_) return;
     if (first->Serial != composedSerial_) Compose(*first, picture(), window);
     if (presented_) return;
-    window.Present(composed_);
+    if (show)
+        show(composed_);
+    else
+        window.Present(composed_);
     presented_ = true;
 }
 
@@ -104,8 +108,8 @@ void MessageScreen::Compose(const WaitingMessage& message, const SurfaceView& pi
     presented_ = false;
 }
 
-void ShowWaitingMessagesIn(Window& window, MessageScreen& screen, const PictureSource& picture) {
-    while (const auto first = screen.Waiting().First()) TurnWhileShown(window, screen, picture, first->Serial);
+void ShowWaitingMessagesIn(Window& window, MessageScreen& screen, const PictureSource& picture, const PictureShow& show) {
+    while (const auto first = screen.Waiting().First()) TurnWhileShown(window, screen, picture, show, first->Serial);
 }
 
 void ShowWaitingMessagesInOwnWindow(PendingMessages& waiting) {
@@ -126,7 +130,7 @@ void ShowWaitingMessagesInOwnWindow(PendingMessages& waiting) {
             DebugOutput("[Messages] No window for the message box: " + error);
             return waiting.Clear();
         }
-        TurnWhileShown(*window, screen, [] { return SurfaceView{}; }, first->Serial);
+        TurnWhileShown(*window, screen, [] { return SurfaceView{}; }, nullptr, first->Serial);
     }
 }
 

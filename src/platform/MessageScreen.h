@@ -18,6 +18,9 @@ namespace quarn {
 // The loop's last picture, in any pixel format; asked for only when a box is composed.
 using PictureSource = std::function<SurfaceView()>;
 
+// How a composed box is shown; by default the window's own Present.
+using PictureShow = std::function<void(const SurfaceView&)>;
+
 // How long a turn that shows a box rests for an event: nothing changes on its own meanwhile.
 inline constexpr int kMessageTurnMs = 100;
 
@@ -38,7 +41,7 @@ public:
     // Presents the first waiting message's box over the picture, when it is new or the window was
     // exposed since. When no font can draw it, every waiting message is dropped (each is on
     // standard error already).
-    void Present(Window& window, const PictureSource& picture);
+    void Present(Window& window, const PictureSource& picture, const PictureShow& show = nullptr);
 
 private:
     void Compose(const WaitingMessage& message, const SurfaceView& picture, const Window& window);
@@ -59,7 +62,8 @@ private:
 
 // A loop with nothing else to do, for a window whose play is over: turns until every message the
 // screen's queue holds has been dismissed, each box over picture.
-void ShowWaitingMessagesIn(Window& window, MessageScreen& screen, const PictureSource& picture);
+void ShowWaitingMessagesIn(Window& window, MessageScreen& screen, const PictureSource& picture,
+                           const PictureShow& show = nullptr);
 
 // When no window of the player is open: each waiting message in a small window of its own, the
 // size of its box laid out in at most this much room.

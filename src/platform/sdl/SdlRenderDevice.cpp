@@ -107,12 +107,17 @@ public:
     }
 
     bool ReadFrame(std::vector<uint32_t>& pixels, std::string& error) override {
-        const bool read = ReadTarget(pixels, error);
-        // The renderer is left drawing on the window, as after Present, so that the window's own
-        // Present (a message box over the frame read) lands there; every draw here selects the
-        // target again.
-        if (link_->Renderer) SDL_SetRenderTarget(link_->Renderer, nullptr);
-        return read;
+        if (!Target()) {
+            error = link_->Renderer ? SDL_GetError() : "the window is closed";
+            return false;
+        }
+        pixels.resize(static_cast<size_t>(width_) * height_);
+        if (SDL_RenderReadPixels(link_->Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width_ * 4) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        for (uint32_t& p : pixels) p |= 0xFF000000u;  // the frame is opaque whatever a backend keeps in alpha
+        return true;
     }
 
     PresentResult Present() override {
@@ -141,20 +146,6 @@ public:
     }
 
 private:
-    bool ReadTarget(std::vector<uint32_t>& pixels, std::string& error) {
-        if (!Target()) {
-            error = link_->Renderer ? SDL_GetError() : "the window is closed";
-            return false;
-        }
-        pixels.resize(static_cast<size_t>(width_) * height_);
-        if (SDL_RenderReadPixels(link_->Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width_ * 4) != 0) {
-            error = SDL_GetError();
-            return false;
-        }
-        for (uint32_t& p : pixels) p |= 0xFF000000u;  // the frame is opaque whatever a backend keeps in alpha
-        return true;
-    }
-
     // Selects the target texture for drawing; false when there is nothing to draw on.
     bool Target() {
         if (!link_->Renderer || !target_) return false;
