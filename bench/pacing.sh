@@ -58,6 +58,7 @@ ended() {
 measure() {
   local name=$1 goal=$2 folder=$3 script=$4
   shift 4
+  local settle=${scene_settle:-$settle} seconds=${scene_seconds:-$seconds}
   local dir=$work/$name
   mkdir -p "$dir"
   ln -s "$folder"/* "$dir/"
@@ -91,5 +92,6 @@ echo "pacing.sh: the demo in a 640x480 window on Xvfb, CPU of one core over $sec
 measure menu 5 "$demo" demo.qrn
 measure 3d 15 "$demo" demo.qrn 150 134 354
 measure video 25 "$demo" demo.qrn 150 134 170 330 326 442
-# The accelerated engine's demo, whose every frame is drawn whole from textures.
-measure accel - "$demo/accel" accel.qrn
+# The accelerated engine's demo, whose every frame is drawn whole from textures: a sequence of
+# about ten seconds that ends with QUIT, measured from its first second for at most five.
+scene_settle=1 scene_seconds=$((seconds < 5 ? seconds : 5)) measure accel - "$demo/accel" accel.qrn
