@@ -32,9 +32,11 @@ void FramePacer::FrameStarted(uint64_t nowUs) {
 
 void RunPlayLoop(LoopTurn& turn, Window& window, RunControl& run) {
     FramePacer pacer;
+    bool fixedStep = turn.FixedStep();
     auto pace = [&] {
+        fixedStep = turn.FixedStep();
         const int refresh = window.RefreshRate();
-        const double rate = turn.FixedStep() ? 0 : run.PacedFrameRate(refresh);
+        const double rate = fixedStep ? 0 : run.PacedFrameRate(refresh);
         if (pacer.SetRate(rate))
             DebugOutput(rate > 0 ? "[Frames] at most " + std::to_string(int(rate)) + " a second (the display's refresh: " +
                                        (refresh > 0 ? std::to_string(refresh) : std::string("unknown")) + ")"
@@ -50,7 +52,7 @@ void RunPlayLoop(LoopTurn& turn, Window& window, RunControl& run) {
     while (!turn.Over()) {
         turn.Chores();
         if (!run.EventsBeforeFrame(window, turn.Playing(), handle)) continue;
-        if (turn.FixedStep() == pacer.Capped()) pace();  // recording switched on or off
+        if (turn.FixedStep() != fixedStep) pace();  // recording switched on or off
         Event event;
         if (const int waitMs = std::max(restMs, pacer.MsUntilDue(MonotonicUs())); waitMs > 0) {
             restMs = 0;
