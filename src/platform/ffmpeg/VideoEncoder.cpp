@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 extern "C" {
@@ -20,6 +23,7 @@ extern "C" {
 }
 
 #include "platform/AudioDevice.h"
+#include "platform/BoundedQueue.h"
 #include "platform/GccFalsePositive.h"
 #include "platform/ffmpeg/FfmpegMedia.h"
 
@@ -29,6 +33,13 @@ namespace {
 constexpr int kIoBufferSize = 1 << 16;
 // Sample frames per encoded sound frame for encoders that take any size (FLAC says its own).
 constexpr int kVariableAudioFrame = 4096;
+// Threads of each video encoder: a fixed number, not the machine's cores, since x264's frame
+// threads and VP9's row threads shape the stream; with it fixed, a file is the same on every
+// machine.
+constexpr int kVideoThreads = 4;
+// Converted pictures and stretches of sound on their way to the encoding thread: how far play may
+// run ahead of the encoders.
+constexpr size_t kQueuedJobs = 16;
 
 using Options = std::vector<std::pair<const char*, const char*>>;
 
@@ -52,7 +63,10 @@ const FileKind kMp4{"mp4",
                     {"aac", "AAC", {}, 192000},
                     AV_PIX_FMT_YUV420P};
 const FileKind kWebM{"webm",
-                     {"libvpx-vp9", "VP9", {{"deadline", "good"}, {"cpu-used", "4"}, {"crf", "32"}, {"row-mt", "0"}}},
+                     {"libvpx-vp9",
+                      "VP9",
+                      // Two tile columns (the most 640 pixels allow) and rows of blocks in parallel.
+                      {{"deadline", "good"}, {"cpu-used", "4"}, {"crf", "32"}, {"row-mt", "1"}, {"tile-columns", "1"}}},
                      {"libopus", "Opus", {}, 128000},
                      AV_PIX_FMT_YUV420P};
 const FileKind kMkv{"matroska", kMp4.Video, {"flac", "FLAC", {}}, AV_PIX_FMT_YUV420P};
@@ -165,7 +179,7 @@ struct VideoEncoder::Impl {
     AVPixelFormat scalerSource = AV_PIX_FMT_NONE;
     std::unique_ptr<SwrContext, ResamplerFree> resampler;
     std::unique_ptr<AVAudioFifo, FifoFree> fifo;
-    FramePtr picture, sound, converted;
+    FramePtr sound, converted;
     PacketPtr packet;
     int audioFrameSize = 0;
 
@@ -179,7 +193,16 @@ struct VideoEncoder::Impl {
     bool started = false;
     bool finished = false;
 
+    // From the first frame on, the player's thread converts each picture and hands it over with the
+    // sound, in the order played, to the encoding thread, which alone uses the encoders and the file
+    // until Finish takes them back.
+    using Job = std::variant<FramePtr, std::vector<int16_t>>;
+    BoundedQueue<Job> queue{kQueuedJobs};
+    std::thread worker;
+    std::exception_ptr failure;  // what ended the encoding thread early
+
     ~Impl() {
+        StopWorker();
         video.reset();
         audio.reset();
         if (format) avformat_free_context(format);
@@ -198,12 +221,12 @@ struct VideoEncoder::Impl {
         if (io->error < 0) Fail("writing", io->error);
     }
 
-    CodecContextPtr OpenEncoder(const CodecChoice& choice, const std::function<void(AVCodecContext&)>& setUp) {
+    CodecContextPtr OpenEncoder(const CodecChoice& choice, int threads,
+                                const std::function<void(AVCodecContext&)>& setUp) {
         const AVCodec* codec = avcodec_find_encoder_by_name(choice.Name);
         CodecContextPtr ctx(avcodec_alloc_context3(codec));
         if (!ctx) throw std::bad_alloc();
-        // One thread: the same input always gives the same stream.
-        ctx->thread_count = 1;
+        ctx->thread_count = threads;
         ctx->flags |= AV_CODEC_FLAG_BITEXACT;
         if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         ctx->bit_rate = choice.BitRate;
@@ -239,7 +262,7 @@ struct VideoEncoder::Impl {
         AVRational frameTime{};
         av_reduce(&frameTime.num, &frameTime.den, duration, kAudioRate, 1 << 30);
 
-        video = OpenEncoder(kind->Video, [&](AVCodecContext& c) {
+        video = OpenEncoder(kind->Video, kVideoThreads, [&](AVCodecContext& c) {
             c.width = codedWidth;
             c.height = codedHeight;
             c.pix_fmt = kind->PixelFormat;
@@ -257,7 +280,7 @@ struct VideoEncoder::Impl {
             }
         });
         const AVCodec* audioCodec = avcodec_find_encoder_by_name(kind->Audio.Name);
-        audio = OpenEncoder(kind->Audio, [&](AVCodecContext& c) {
+        audio = OpenEncoder(kind->Audio, 1, [&](AVCodecContext& c) {
             c.sample_rate = SampleRateFor(audioCodec);
             c.sample_fmt = SampleFormatFor(audioCodec);
             c.ch_layout = AV_CHANNEL_LAYOUT_STEREO;
@@ -269,12 +292,6 @@ struct VideoEncoder::Impl {
         int r = avformat_write_header(format, nullptr);
         if (r < 0) Fail("the file's header", r);
         CheckWritten();
-
-        picture = NewFrame();
-        picture->format = video->pix_fmt;
-        picture->width = codedWidth;
-        picture->height = codedHeight;
-        if ((r = av_frame_get_buffer(picture.get(), 0)) < 0) Fail("a picture buffer", r);
 
         const bool variable = (audio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || audio->frame_size <= 0;
         audioFrameSize = variable ? kVariableAudioFrame : audio->frame_size;
@@ -299,6 +316,37 @@ struct VideoEncoder::Impl {
         const std::vector<int16_t> early = std::move(pending);
         pending.clear();
         if (!early.empty()) Convert(early.data(), uint32_t(early.size() / kAudioChannels));
+        worker = std::thread([this] { Work(); });
+    }
+
+    // The encoding thread: each job in turn, until the queue is closed and empty or a job fails.
+    void Work() {
+        try {
+            while (std::optional<Job> job = queue.Pop()) {
+                if (const FramePtr* picture = std::get_if<FramePtr>(&*job)) {
+                    Encode(*video, *videoStream, picture->get());
+                } else {
+                    const auto& samples = std::get<std::vector<int16_t>>(*job);
+                    Convert(samples.data(), uint32_t(samples.size() / kAudioChannels));
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            queue.Close();  // the player's next hand-over fails, and rethrows this
+        }
+    }
+
+    void HandOver(Job job) {
+        if (queue.Push(std::move(job))) return;
+        StopWorker();
+        std::rethrow_exception(failure);
+    }
+
+    // Waits for the encoding thread to do what it was given; the encoders are this thread's again.
+    void StopWorker() {
+        if (!worker.joinable()) return;
+        queue.Close();
+        worker.join();
     }
 
     // The scaler for this source format, made again only when the format changes.
@@ -360,21 +408,25 @@ struct VideoEncoder::Impl {
             rows = padded.data();
             pitch = int(paddedPitch);
         }
-        int r = av_frame_make_writable(picture.get());
-        if (r < 0) Fail("a picture buffer", r);
+        // A picture of its own for each frame: the encoders keep some while they look ahead.
+        FramePtr picture = NewFrame();
+        picture->format = video->pix_fmt;
+        picture->width = video->width;
+        picture->height = video->height;
+        if (const int r = av_frame_get_buffer(picture.get(), 0); r < 0) Fail("a picture buffer", r);
         sws_scale(ScalerFor(source), &rows, &pitch, 0, video->height, picture->data, picture->linesize);
         picture->pts = frames++;
-        Encode(*video, *videoStream, picture.get());
+        HandOver(std::move(picture));
     }
 
     void AddSamples(const int16_t* samples, uint32_t n) {
         if (finished) throw std::logic_error("sound after the video file was finished");
         samplesIn += n;
-        if (!started) {
-            pending.insert(pending.end(), samples, samples + size_t(n) * kAudioChannels);
-            return;
-        }
-        Convert(samples, n);
+        const int16_t* end = samples + size_t(n) * kAudioChannels;
+        if (!started)
+            pending.insert(pending.end(), samples, end);
+        else
+            HandOver(std::vector<int16_t>(samples, end));
     }
 
     // Converts n stereo frames (none: what the resampler still holds) into the encoder's format and
@@ -414,6 +466,8 @@ struct VideoEncoder::Impl {
         if (finished) return started;
         finished = true;
         if (!started) return false;
+        StopWorker();
+        if (failure) std::rethrow_exception(failure);
         // The sound as long as the pictures at least.
         const uint64_t wanted = uint64_t(frames) * duration;
         const std::vector<int16_t> silence(size_t(1024) * kAudioChannels, 0);
