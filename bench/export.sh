@@ -30,11 +30,13 @@ ln -s "$demo"/* "$work/"
 cd "$work"
 
 # The frames and the sound of the tour, as the export plays them.
-"$player" --headless --capture --input tour.txt --audio-out sound.wav demo.qrn 2>/dev/null
-frames=(Quarn[0-9]*.bmp)
-size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "${frames[0]}")
-ffmpeg -nostdin -v error -framerate 30 -i Quarn%06d.bmp -f rawvideo -pix_fmt bgr24 frames.bgr
-rm -f Quarn[0-9]*.bmp
+mkdir frames
+(cd frames && "$player" --headless --capture --input ../tour.txt --audio-out ../sound.wav ../demo.qrn 2>/dev/null)
+frames=(frames/*.bmp)
+first=${frames[0]}
+size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$first")
+ffmpeg -nostdin -v error -framerate 30 -i "${first%000001.bmp}%06d.bmp" -f rawvideo -pix_fmt bgr24 frames.bgr
+rm -r frames
 
 # What the player does to a picture before the video encoder gets it.
 convert="scale=out_color_matrix=bt709:out_range=tv:flags=bicubic+accurate_rnd+full_chroma_inp+bitexact,format=yuv420p"
