@@ -4,7 +4,7 @@
 # same frames (as BGR24 rawvideo) with the same sound (as a WAV file) encoded by ffmpeg with the
 # same colour conversion, codecs, codec options and thread count. Runs are interleaved (player MP4,
 # ffmpeg MP4, player WebM, ffmpeg WebM, then again), so that a machine loaded by others weighs on
-# both alike; the figures are the medians of the wall times.
+# both alike; the figures are the medians of the wall times, with the CPU times beside them.
 # usage: bench/export.sh [BUILD_DIR]
 #   BUILD_DIR     a build with the player and the demo (default build/release, made by ./run.sh)
 #   EXPORT_RUNS   runs of each (default 3); EXPORT_THREADS the video encoders' threads, as the
@@ -53,15 +53,16 @@ ffmpeg_webm() {
 player_mp4() { "$player" --export player.mp4 --input tour.txt demo.qrn; }
 player_webm() { "$player" --export player.webm --input tour.txt demo.qrn; }
 
-# Wall seconds of a command, appended to the file of its name.
+# The wall seconds and the CPU seconds (user and system, threads included) of a command, appended
+# to the file of its name.
 timed() {
-  local start end
-  start=$(date +%s.%N)
-  "$1" >/dev/null 2>"$1.err" || { echo "export.sh: $1 failed:" >&2; cat "$1.err" >&2; exit 1; }
-  end=$(date +%s.%N)
-  echo "$start $end" | awk '{ printf "%.2f\n", $2 - $1 }' >>"$1.times"
+  local TIMEFORMAT='%R %U %S' took
+  took=$({ time "$1" >/dev/null 2>"$1.err"; } 2>&1) || { echo "export.sh: $1 failed:" >&2; cat "$1.err" >&2; exit 1; }
+  echo "$took" | awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' >>"$1.times"
 }
-median() { sort -n "$1.times" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+# The median of a column of those files (1: wall, 2: CPU), and the runs' wall times.
+median() { cut -d' ' -f"$2" "$1.times" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+runs_of() { cut -d' ' -f1 "$1.times" | paste -sd' '; }
 
 echo "export.sh: the demo's tour, ${#frames[@]} frames of $size at 30 a second; $threads video encoder threads; $(nproc) cores; medians of $runs interleaved runs"
 for _ in $(seq "$runs"); do
@@ -75,10 +76,12 @@ same() {
   b=$(ffmpeg -nostdin -v error -i "ffmpeg.$1" -map 0:v -f md5 -)
   [ "$a" = "$b" ] && echo "the same pictures" || echo "other pictures"
 }
+echo "kind  wall: player   ffmpeg   ratio (goal 1.20)   CPU: player   ffmpeg"
 for kind in mp4 webm; do
-  ours=$(median "player_$kind") theirs=$(median "ffmpeg_$kind")
-  awk -v kind="$kind" -v ours="$ours" -v theirs="$theirs" -v same="$(same "$kind")" 'BEGIN {
+  awk -v kind="$kind" -v ours="$(median "player_$kind" 1)" -v theirs="$(median "ffmpeg_$kind" 1)" \
+    -v oursCpu="$(median "player_$kind" 2)" -v theirsCpu="$(median "ffmpeg_$kind" 2)" -v same="$(same "$kind")" 'BEGIN {
     ratio = ours / theirs
-    printf "%-5s player %6.2f s   ffmpeg %6.2f s   ratio %.2f (goal 1.20, %s)   %s\n", kind, ours, theirs, ratio,
-           ratio <= 1.2 ? "met" : "missed", same }'
+    printf "%-5s %12.2f s %6.2f s %5.2f %-13s %10.2f s %6.2f s   %s\n", kind, ours, theirs, ratio,
+           ratio <= 1.2 ? "(met)" : "(missed)", oursCpu, theirsCpu, same }'
+  echo "      wall of each run: player $(runs_of "player_$kind") s, ffmpeg $(runs_of "ffmpeg_$kind") s"
 done

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <optional>
 
 namespace quarn {
 
@@ -25,15 +24,18 @@ public:
         return true;
     }
 
-    // The oldest item, waiting while the queue is empty and open; none once it is closed and empty.
-    std::optional<T> Pop() {
+    // Moves the oldest item into item, waiting while the queue is empty and open. False once it is
+    // closed and empty.
+    bool Pop(T& item) {
         std::unique_lock lock(mutex_);
         notEmpty_.wait(lock, [&] { return closed_ || !items_.empty(); });
-        if (items_.empty()) return std::nullopt;
-        std::optional<T> item(std::move(items_.front()));
-        items_.pop_front();
-        notFull_.notify_one();
-        return item;
+        return Take(item);
+    }
+
+    // The same without waiting: false while the queue is empty.
+    bool TryPop(T& item) {
+        std::lock_guard lock(mutex_);
+        return Take(item);
     }
 
     // No more items are taken; those already in it are still given out.
@@ -45,6 +47,14 @@ public:
     }
 
 private:
+    bool Take(T& item) {
+        if (items_.empty()) return false;
+        item = std::move(items_.front());
+        items_.pop_front();
+        notFull_.notify_one();
+        return true;
+    }
+
     const size_t capacity_;
     std::mutex mutex_;
     std::condition_variable notFull_, notEmpty_;

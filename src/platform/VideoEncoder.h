@@ -18,8 +18,10 @@
 // (x264's frame threads, VP9's tile columns and rows, FFV1's slices), a fixed number of them.
 //
 // Determinism: every encoder has fixed settings and a fixed number of threads, whatever the
-// machine, and the muxer writes no time stamp or random identifier, so the same frames and samples
-// give the same file byte for byte on every machine with the same FFmpeg and codec libraries.
+// machine's cores, and the muxer writes no time stamp or random identifier, so the same frames and
+// samples give the same file byte for byte. x264 and libvpx choose their routines by the
+// processor's instruction sets, not all of them bit-exact with each other, so a processor with
+// other ones may make other bytes; FFV1 and FLAC decode to what was given on any.
 //
 // The file is written through a descriptor of our own: a name is a file name, never a protocol.
 // Failures throw std::runtime_error naming the file; one on the encoding thread is thrown by the

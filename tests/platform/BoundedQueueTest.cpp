@@ -28,10 +28,20 @@ TEST(BoundedQueue, GivesOutEverythingInOrderWhileTheMakerWaitsWhenItIsFull) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(pushed.load(), 3);
     std::vector<int> taken;
-    while (std::optional<int> item = queue.Pop()) taken.push_back(*item);
+    for (int item = 0; queue.Pop(item);) taken.push_back(item);
     maker.join();
     ASSERT_EQ(taken.size(), size_t(kItems));
     for (int i = 0; i < kItems; ++i) ASSERT_EQ(taken[size_t(i)], i);
+}
+
+TEST(BoundedQueue, TryPopTakesWhatThereIsWithoutWaiting) {
+    BoundedQueue<int> queue(2);
+    int item = 0;
+    EXPECT_FALSE(queue.TryPop(item));
+    ASSERT_TRUE(queue.Push(7));
+    EXPECT_TRUE(queue.TryPop(item));
+    EXPECT_EQ(item, 7);
+    EXPECT_FALSE(queue.TryPop(item));
 }
 
 TEST(BoundedQueue, ClosingRefusesNewItemsReleasesAWaitingMakerAndKeepsWhatItHolds) {
@@ -45,12 +55,17 @@ TEST(BoundedQueue, ClosingRefusesNewItemsReleasesAWaitingMakerAndKeepsWhatItHold
     maker.join();
     EXPECT_EQ(result.load(), 0);
     EXPECT_FALSE(queue.Push(3));
-    EXPECT_EQ(queue.Pop(), 1);
-    EXPECT_EQ(queue.Pop(), std::nullopt);
+    int item = 0;
+    EXPECT_TRUE(queue.Pop(item));
+    EXPECT_EQ(item, 1);
+    EXPECT_FALSE(queue.Pop(item));
 
     // A user waiting on an empty queue is released too.
     BoundedQueue<int> empty(4);
-    std::thread user([&] { EXPECT_EQ(empty.Pop(), std::nullopt); });
+    std::thread user([&] {
+        int none = 0;
+        EXPECT_FALSE(empty.Pop(none));
+    });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     empty.Close();
     user.join();

@@ -34,8 +34,8 @@ constexpr int kIoBufferSize = 1 << 16;
 // Sample frames per encoded sound frame for encoders that take any size (FLAC says its own).
 constexpr int kVariableAudioFrame = 4096;
 // Threads of each video encoder: a fixed number, not the machine's cores, since x264's frame
-// threads and VP9's row threads shape the stream; with it fixed, a file is the same on every
-// machine.
+// threads and VP9's tiles and row threads shape the stream, which should not depend on the machine
+// it was made on. Four: on two cores, as fast as any count tried, and room for more cores.
 constexpr int kVideoThreads = 4;
 // Converted pictures and stretches of sound on their way to the encoding thread: how far play may
 // run ahead of the encoders.
@@ -179,25 +179,34 @@ struct VideoEncoder::Impl {
     AVPixelFormat scalerSource = AV_PIX_FMT_NONE;
     std::unique_ptr<SwrContext, ResamplerFree> resampler;
     std::unique_ptr<AVAudioFifo, FifoFree> fifo;
-    FramePtr sound, converted;
+    FramePtr picture, sound, converted;
     PacketPtr packet;
     int audioFrameSize = 0;
 
     std::vector<int16_t> pending;  // sound that came before the first frame
-    std::vector<uint8_t> padded;   // a frame of odd size, made even
     int sourceWidth = 0, sourceHeight = 0;
     uint32_t duration = 0;
     uint32_t frames = 0;
     uint64_t samplesIn = 0;
-    int64_t audioPts = 0;
+    int64_t videoPts = 0, audioPts = 0;
     bool started = false;
     bool finished = false;
 
-    // From the first frame on, the player's thread converts each picture and hands it over with the
-    // sound, in the order played, to the encoding thread, which alone uses the encoders and the file
-    // until Finish takes them back.
-    using Job = std::variant<FramePtr, std::vector<int16_t>>;
+    // A copy of a frame's rows, as large as the coded picture.
+    struct Rows {
+        std::vector<uint8_t> Bytes;
+        int Pitch = 0;
+        AVPixelFormat Format = AV_PIX_FMT_NONE;
+    };
+    // From the first frame on, the player's thread copies each picture and hands it over with the
+    // sound, in the order played, to the encoding thread, which alone converts and encodes them and
+    // writes the file until Finish takes the encoders back.
+    using Job = std::variant<Rows, std::vector<int16_t>>;
     BoundedQueue<Job> queue{kQueuedJobs};
+    // Copies encoded, back for the next frames: no new memory to clear and map for each frame. A copy
+    // is made only when none is here, so there are never more than the queue, the player's thread
+    // and the encoding thread hold, and putting one back never waits.
+    BoundedQueue<std::vector<uint8_t>> spareRows{kQueuedJobs + 2};
     std::thread worker;
     std::exception_ptr failure;  // what ended the encoding thread early
 
@@ -293,6 +302,12 @@ struct VideoEncoder::Impl {
         if (r < 0) Fail("the file's header", r);
         CheckWritten();
 
+        picture = NewFrame();
+        picture->format = video->pix_fmt;
+        picture->width = codedWidth;
+        picture->height = codedHeight;
+        if ((r = av_frame_get_buffer(picture.get(), 0)) < 0) Fail("a picture buffer", r);
+
         const bool variable = (audio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || audio->frame_size <= 0;
         audioFrameSize = variable ? kVariableAudioFrame : audio->frame_size;
         sound = NewFrame();
@@ -322,11 +337,12 @@ struct VideoEncoder::Impl {
     // The encoding thread: each job in turn, until the queue is closed and empty or a job fails.
     void Work() {
         try {
-            while (std::optional<Job> job = queue.Pop()) {
-                if (const FramePtr* picture = std::get_if<FramePtr>(&*job)) {
-                    Encode(*video, *videoStream, picture->get());
+            for (Job job; queue.Pop(job);) {
+                if (Rows* rows = std::get_if<Rows>(&job)) {
+                    EncodePicture(*rows);
+                    spareRows.Push(std::move(rows->Bytes));
                 } else {
-                    const auto& samples = std::get<std::vector<int16_t>>(*job);
+                    const auto& samples = std::get<std::vector<int16_t>>(job);
                     Convert(samples.data(), uint32_t(samples.size() / kAudioChannels));
                 }
             }
@@ -393,30 +409,30 @@ struct VideoEncoder::Impl {
         if (pic.Width != sourceWidth || pic.Height != sourceHeight)
             throw std::runtime_error("Cannot write the video file " + path + ": the picture changed size from " +
                                      std::to_string(sourceWidth) + " x " + std::to_string(sourceHeight));
-        const uint8_t* rows = pic.Pixels;
-        int pitch = pic.Pitch;
-        if (pic.Width != video->width || pic.Height != video->height) {
-            const size_t bpp = size_t(pic.Format.BytesPerPixel);
-            const size_t rowBytes = size_t(pic.Width) * bpp, paddedPitch = size_t(video->width) * bpp;
-            padded.resize(paddedPitch * size_t(video->height));
-            for (int y = 0; y < video->height; ++y) {
-                const uint8_t* from = pic.Row(std::min(y, pic.Height - 1));
-                uint8_t* to = padded.data() + size_t(y) * paddedPitch;
-                std::memcpy(to, from, rowBytes);
-                if (paddedPitch > rowBytes) std::memcpy(to + rowBytes, to + rowBytes - bpp, bpp);
-            }
-            rows = padded.data();
-            pitch = int(paddedPitch);
+        // The copy is as large as the coded picture: an odd width or height repeats its last column
+        // or row.
+        const size_t bpp = size_t(pic.Format.BytesPerPixel);
+        const size_t rowBytes = size_t(pic.Width) * bpp, pitch = size_t(video->width) * bpp;
+        Rows rows{{}, int(pitch), source};
+        spareRows.TryPop(rows.Bytes);
+        rows.Bytes.resize(pitch * size_t(video->height));
+        for (int y = 0; y < video->height; ++y) {
+            uint8_t* to = rows.Bytes.data() + size_t(y) * pitch;
+            std::memcpy(to, pic.Row(std::min(y, pic.Height - 1)), rowBytes);
+            if (pitch > rowBytes) std::memcpy(to + rowBytes, to + rowBytes - bpp, bpp);
         }
-        // A picture of its own for each frame: the encoders keep some while they look ahead.
-        FramePtr picture = NewFrame();
-        picture->format = video->pix_fmt;
-        picture->width = video->width;
-        picture->height = video->height;
-        if (const int r = av_frame_get_buffer(picture.get(), 0); r < 0) Fail("a picture buffer", r);
-        sws_scale(ScalerFor(source), &rows, &pitch, 0, video->height, picture->data, picture->linesize);
-        picture->pts = frames++;
-        HandOver(std::move(picture));
+        ++frames;
+        HandOver(std::move(rows));
+    }
+
+    // On the encoding thread: the next picture, converted to what the encoder takes.
+    void EncodePicture(const Rows& rows) {
+        const int r = av_frame_make_writable(picture.get());
+        if (r < 0) Fail("a picture buffer", r);
+        const uint8_t* data = rows.Bytes.data();
+        sws_scale(ScalerFor(rows.Format), &data, &rows.Pitch, 0, video->height, picture->data, picture->linesize);
+        picture->pts = videoPts++;
+        Encode(*video, *videoStream, picture.get());
     }
 
     void AddSamples(const int16_t* samples, uint32_t n) {
