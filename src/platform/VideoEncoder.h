@@ -12,10 +12,11 @@
 // odd width or height is padded to even by repeating the last column or row. FFV1 keeps the BGR
 // bytes as they are (bgr0).
 //
-// Threads: from the first frame on, each picture is converted on the calling thread and handed over
+// Threads: from the first frame on, each picture is copied on the calling thread and handed over
 // with the sound, in order, to an encoding thread of the encoder's own, at most a few frames ahead
-// of it, so that play goes on while the encoders work; the video encoders run their own threads
-// (x264's frame threads, VP9's tile columns and rows, FFV1's slices), a fixed number of them.
+// of it, which converts and encodes them, so that play goes on while the encoders work; the video
+// encoders run their own threads (x264's frame threads, VP9's tile columns and rows, FFV1's
+// slices), a fixed number of them.
 //
 // Determinism: every encoder has fixed settings and a fixed number of threads, whatever the
 // machine's cores, and the muxer writes no time stamp or random identifier, so the same frames and
