@@ -10,7 +10,7 @@
 namespace quarn {
 
 TQuarn::TQuarn(MessageSink& messages, EngineFactory& engines)
-    : Controls(*this), Interpreter(*this), messages_(messages), engines_(engines) {
+    : Controls(*this), Interpreter(*this), messages_(&messages), engines_(engines) {
     CreateMainSection();
 }
 
@@ -52,18 +52,19 @@ void TQuarn::RunParts(const ScriptSource& source, bool checkOnly) {
     do {
         ++pass;
         Restart = false;
+        reload_.PartStarts(source.FileName.empty());
         LoadPart(source);
         if (Engine) Engine->SetStopRequested(false);
         EnsureEngine();
         bool stopped = checkOnly;
         if (!checkOnly) {
             try {
-                PlayPart();
+                PlayWatchedPart(source);
                 stopped = Engine->StopRequested();
             } catch (const ProcessExit&) {
                 throw;  // its message has been shown
             } catch (const std::exception& e) {
-                messages_.ShowFatal(Engine->ReportCaption(), Engine->FailureText());
+                messages_->ShowFatal(Engine->ReportCaption(), Engine->FailureText());
                 FreeSections();
                 throw PlayFailure(e.what());
             }
@@ -80,11 +81,13 @@ void TQuarn::RunParts(const ScriptSource& source, bool checkOnly) {
 
 void TQuarn::LoadPart(const ScriptSource& source) {
     TZQLoader loader(*this);
-    if (!source.FileName.empty())
+    if (!source.FileName.empty()) {
         loader.LoadScriptFile(ResolvePath(source.FileName));
-    else
-        loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, messages_),
-                         Cp1250ToUtf8(source.EntryName));
+        return;
+    }
+    if (Watch) Watch->FollowPath(ResolvePath(source.PackageName));
+    loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, *messages_),
+                     Cp1250ToUtf8(source.EntryName));
 }
 
 void TQuarn::ActivateScenes() {
@@ -110,9 +113,23 @@ void TQuarn::PlayPart() {
     Engine->RunFrameLoop();
 }
 
+void TQuarn::PlayWatchedPart(const ScriptSource& source) {
+    PlayPart();
+    while (reloadDue_ && !QuitPlayed) {
+        reloadDue_ = false;
+        Engine->SetStopRequested(false);
+        if (reload_.Reload(source)) repaint_ = true;
+        PlayPart();
+    }
+}
+
 bool TQuarn::CreateEngine(const EngineSettings& settings) {
     // The engine lives for the whole process: a second engine line keeps it.
-    if (EngineReady) return false;
+    if (EngineReady) {
+        if (Reloading && !EngineAsked) EngineAsked = settings;
+        return false;
+    }
+    EngineMade = settings;
     UseDirect3D = settings.UseDirect3D;
     std::string error;
     Engine = engines_.Create(settings, *this, error);
@@ -124,6 +141,12 @@ bool TQuarn::CreateEngine(const EngineSettings& settings) {
 }
 
 void TQuarn::LogicHook() {
+    // A reload happens between frame loops, where no section is half played.
+    if (Watch && Watch->ReloadDue(Engine->Time())) {
+        reloadDue_ = true;
+        Engine->SetStopRequested(true);
+        return;
+    }
     Interpreter.StepEffects();
     Interpreter.StepCommands();
     if (CurrentSection->Buttons) CurrentSection->Buttons->Update();
@@ -138,6 +161,9 @@ void TQuarn::RenderHook() {
 }
 
 void TQuarn::FrameHook() {
+    // After a reload no drawn control of the old version may stay on the screen.
+    if (repaint_) Engine->RestoreBackground(0, 0, EngineMade.Width, EngineMade.Height);
+    repaint_ = false;
     LogicHook();
     if (!Engine->Is2D()) return;  // the accelerated engine redraws the whole frame in its render call
     Engine->ClearFpsArea();
@@ -150,16 +176,26 @@ void TQuarn::FrameHook() {
 
 void TQuarn::ScriptError(const std::string& message, int32_t line) {
     const std::string text = message + " Sor:" + std::to_string(line);
-    messages_.ShowFatal(kScriptCaption, text);
+    messages_->ShowFatal(kScriptCaption, text);
     throw ScriptExit(1, text);
 }
 
 void TQuarn::FatalError(const std::string& message, int exitCode) {
-    messages_.ShowFatal(kScriptCaption, message);
+    messages_->ShowFatal(kScriptCaption, message);
     throw ScriptExit(exitCode, message);
 }
 
-void TQuarn::ShowWarning(const std::string& message) { messages_.Show(kScriptCaption, message); }
+void TQuarn::ShowWarning(const std::string& message) { messages_->Show(kScriptCaption, message); }
+
+std::string TQuarn::TakeKeptValue(const std::string& name) {
+    for (auto v = KeptVariables.begin(); v != KeptVariables.end(); ++v) {
+        if (v->Name != name) continue;
+        std::string value = std::move(v->Value);
+        KeptVariables.erase(v);
+        return value;
+    }
+    return {};
+}
 
 int32_t TQuarn::RunInt(std::string& params) {
     if (auto v = RunIntValue(RunParam(params))) return *v;

@@ -1,0 +1,53 @@
+#include "script/ScriptWatch.h"
+
+#include <filesystem>
+#include <variant>
+
+#include "platform/ResolvePath.h"
+#include "script/Params.h"
+
+namespace quarn {
+
+ScriptWatch::ScriptWatch(std::unique_ptr<FolderWatch> folders, uint32_t quietMs)
+    : folders_(std::move(folders)), burst_(quietMs) {}
+
+void ScriptWatch::FollowPath(const std::string& path) {
+    if (path.empty()) return;
+    // Not resolved through links: an editor replaces the entry in the folder the name is in.
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(path, ec).lexically_normal();
+    if (ec || !files_.insert(file.string()).second) return;
+    const std::string folder = file.parent_path().string();
+    if (watched_.insert(folder).second) folders_->Add(folder);
+}
+
+void ScriptWatch::FollowName(const std::string& cp1250Name) {
+    if (!cp1250Name.empty()) FollowPath(ResolveScriptPath(cp1250Name));
+}
+
+void ScriptWatch::FollowSpec(const ControlSpec& spec) {
+    std::visit(EveryKind{
+                   [&](const BackgroundSpec& s) { FollowName(s.Package); },
+                   [&](const ImageSpec& s) { FollowName(s.Package); },
+                   [&](const ButtonSpec& s) { FollowName(s.Package); },
+                   [&](const TextSpec&) {},
+                   [&](const AnimSpec& s) { FollowName(s.File); },
+                   [&](const SoundSpec& s) { FollowName(s.File); },
+                   [&](const Object3DSpec& s) { FollowName(s.Package); },
+               },
+               spec);
+}
+
+void ScriptWatch::FollowCommand(const TZQEffect& command) {
+    if (command.Keyword != "LOADBACKGROUND") return;
+    std::string params = command.Params;
+    FollowName(RunParam(params));
+}
+
+bool ScriptWatch::ReloadDue(uint32_t nowMs) {
+    for (const std::string& changed : folders_->Changes())
+        if (files_.count(changed) || watched_.count(changed)) burst_.Changed(nowMs);
+    return burst_.Settled(nowMs);
+}
+
+}  // namespace quarn

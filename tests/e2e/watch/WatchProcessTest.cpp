@@ -1,0 +1,99 @@
+// --watch as a process under a private X server, with and without a window manager: the script is
+// saved as editors save it (a new file renamed over the old one) while it plays. A changed colour
+// shows in the same window; a text that does not load shows its error over the last picture, which
+// stays once the box is dismissed; the fixed text plays again; the window is never replaced.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/Files.h"
+#include "support/MessageBoxScreen.h"
+#include "support/Player.h"
+#include "support/TempDir.h"
+#include "support/XvfbSession.h"
+
+namespace quarn {
+namespace {
+
+using namespace std::chrono_literals;
+
+const test::Environment kX11{"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+
+// The 2D display's 5-6-5 colours, and CLEAR's words filled with them twice.
+constexpr int kBlue = 0x001F, kRed = 0xF800, kGreen = 0x07E0;
+
+std::string Script(const std::string& clearWord, const std::string& extraLine = {}) {
+    return "CREATEENGINE(USESOFTWARE,320,240,WatchWin,,NOFLIP,NOCAPTURE)\n"
+           "CLEAR(" + clearWord + ")\n" + extraLine + "WAIT(100000)\n";
+}
+
+// As an editor saves: the whole new text in a file of its own, renamed over the script.
+void SaveByRename(const std::string& text) {
+    test::WriteText("show.qrn.new", text);
+    std::filesystem::rename("show.qrn.new", "show.qrn");
+}
+
+bool AwaitError(test::ChildProcess& player, const std::string& line) {
+    for (int i = 0; i < 200 && player.Running(); ++i) {
+        if (player.Err().find(line) != std::string::npos) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return player.Err().find(line) != std::string::npos;
+}
+
+void EditWhilePlaying() {
+    test::TempDir dir;
+    test::WriteText("show.qrn", Script("$001F001F"));
+    test::ChildProcess player({test::PlayerPath().string(), "--watch", "--mute", "show.qrn", "windowed"}, {}, kX11);
+    ASSERT_TRUE(player.Started()) << player.StartError();
+    const std::string id = test::FindWindowId("WATCHWIN", [&] { return player.Running(); });
+    ASSERT_FALSE(id.empty()) << player.Err();
+    EXPECT_EQ(test::AwaitScreenPixel565(id, 160, 120, kBlue), kBlue) << player.Err();
+
+    SaveByRename(Script("$F800F800"));
+    EXPECT_EQ(test::AwaitScreenPixel565(id, 160, 120, kRed), kRed) << player.Err();
+    EXPECT_EQ(test::FindWindowId("WATCHWIN"), id);
+
+    // A text that does not load: its error over the picture it leaves playing.
+    SaveByRename(Script("$07E007E0", "BOGUS\n"));
+    const std::string error = "Ismeretlen parancs: BOGUS Sor:3";
+    EXPECT_TRUE(AwaitError(player, "Üzenet: " + error + "\n")) << player.Err();
+    const Message message{"Üzenet", error, "", MessageKind::Notice};
+    const test::MessageBoxScreen box = test::DrawnMessageBox(message, 320, 240, PixelFormat::Rgb565(), kRed);
+    EXPECT_EQ(test::AwaitMessageBoxScreen(id, box), 0);
+    test::RunProcess({"xdotool", "windowfocus", "--sync", id});
+    test::RunProcess({"xdotool", "key", "Return"});
+    const int textX = box.Layout.TextX + 2, textY = box.Layout.TextY + 4;
+    EXPECT_EQ(test::AwaitScreenPixel565(id, textX, textY, kRed), kRed) << player.Err();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(test::ScreenPixel565(id, 160, 120), kRed);
+    EXPECT_TRUE(player.Running()) << player.Err();
+
+    // Fixed, it plays.
+    SaveByRename(Script("$07E007E0"));
+    EXPECT_EQ(test::AwaitScreenPixel565(id, 160, 120, kGreen), kGreen) << player.Err();
+    EXPECT_EQ(test::FindWindowId("WATCHWIN"), id);
+
+    test::RunProcess({"xdotool", "windowfocus", "--sync", id});
+    test::RunProcess({"xdotool", "key", "Escape"});
+    const test::RunResult end = player.Wait(20s);
+    EXPECT_EQ(end.ExitCode, 0) << end.Ending() << "\n" << end.Err;
+}
+
+TEST(WatchProcess, EditsOnDiskShowInTheSameWindow) {
+    test::XvfbSession x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    {
+        SCOPED_TRACE("no window manager");
+        EditWhilePlaying();
+    }
+    ASSERT_TRUE(x.StartWindowManager()) << x.Error();
+    SCOPED_TRACE("window manager");
+    EditWhilePlaying();
+}
+
+}  // namespace
+}  // namespace quarn
