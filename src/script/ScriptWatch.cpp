@@ -7,6 +7,17 @@
 #include "script/Params.h"
 
 namespace quarn {
+namespace {
+
+// Script names find their files whatever the letter case, and a file that is not there yet keeps
+// the case the script wrote: a change is told by its name in ASCII lower case.
+std::string Folded(std::string path) {
+    for (char& c : path)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return path;
+}
+
+}  // namespace
 
 ScriptWatch::ScriptWatch(std::unique_ptr<FolderWatch> folders, uint32_t quietMs)
     : folders_(std::move(folders)), burst_(quietMs) {}
@@ -16,7 +27,7 @@ void ScriptWatch::FollowPath(const std::string& path) {
     // Not resolved through links: an editor replaces the entry in the folder the name is in.
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::absolute(path, ec).lexically_normal();
-    if (ec || !files_.insert(file.string()).second) return;
+    if (ec || !files_.insert(Folded(file.string())).second) return;
     const std::string folder = file.parent_path().string();
     if (watched_.insert(folder).second) folders_->Add(folder);
 }
@@ -46,7 +57,7 @@ void ScriptWatch::FollowCommand(const TZQEffect& command) {
 
 bool ScriptWatch::ReloadDue(uint32_t nowMs) {
     for (const std::string& changed : folders_->Changes())
-        if (files_.count(changed) || watched_.count(changed)) burst_.Changed(nowMs);
+        if (files_.count(Folded(changed)) || watched_.count(changed)) burst_.Changed(nowMs);
     return burst_.Settled(nowMs);
 }
 

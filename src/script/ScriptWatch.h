@@ -35,7 +35,7 @@ public:
 private:
     std::unique_ptr<FolderWatch> folders_;
     ChangeBurst burst_;
-    std::set<std::string> files_;  // absolute, normalised
+    std::set<std::string> files_;  // absolute, normalised, folded
     std::set<std::string> watched_;  // their folders, as added to the watch
 };
 

@@ -118,18 +118,34 @@ TEST(Reload, TheChangedTextPlaysOnlyWhenItLoadsWhole) {
     }
 }
 
-// A change to a file the script does not read starts no reload.
-TEST(Reload, OtherFilesOfTheFolderAreNotFollowed) {
-    TempDir dir;
-    WriteText("show.qrn", "WAIT(100000)\n");
-    ScriptHarness h;
-    h.Quarn.Watch = std::make_unique<ScriptWatch>(
-        std::make_unique<EditingWatch>([](int) -> std::vector<std::string> {
-            return {std::filesystem::absolute("show.qrn.swp").lexically_normal().string()};
-        }),
-        0);
-    h.Quarn.Run({"show.qrn", {}, {}});
-    EXPECT_EQ(h.Engine().Loops, 1);
+// The files play reads are followed in their folders: the script, its included files and the
+// packages it names; another file of those folders starts no reload.
+TEST(Reload, TheFilesPlayReadsAreFollowed) {
+    const std::string script = "$I inc/part.qrn\nWAIT(100000)\n[NEVER]\nLOADBACKGROUND(show.vtr,sky.bmp)\n";
+    const struct {
+        const char* Changed;
+        int Loops;
+    } cases[] = {
+        {"show.qrn", 2}, {"inc/part.qrn", 2}, {"show.vtr", 2}, {"show.qrn.swp", 1}, {"inc/other.qrn", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Changed);
+        TempDir dir;
+        WriteText("show.qrn", script);
+        std::filesystem::create_directory("inc");
+        WriteText("inc/part.qrn", "CREATEVAR(A)\n");
+        const std::string changed = std::filesystem::absolute(c.Changed).lexically_normal().string();
+        ScriptHarness h;
+        h.Quarn.Watch = std::make_unique<ScriptWatch>(
+            std::make_unique<EditingWatch>([&](int frame) -> std::vector<std::string> {
+                if (frame == 5) return {changed};
+                return {};
+            }),
+            0);
+        h.Quarn.Run({"show.qrn", {}, {}});
+        EXPECT_EQ(h.Engine().Loops, c.Loops);
+        EXPECT_TRUE(h.Texts().empty());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// --watch as a process under a private X server, with and without a window manager: the script is
-// saved as editors save it (a new file renamed over the old one) while it plays. A changed colour
+// --watch as a process under a private X server, with and without a window manager, under both
+// engines: the script is saved as editors save it (a new file renamed over the old one) while it
+// plays. A changed colour
 // shows in the same window; a text that does not load shows its error over the last picture, which
 // stays once the box is dismissed; the fixed text plays again; the window is never replaced.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "graphics/PixelFormat.h"
 #include "support/Files.h"
 #include "support/MessageBoxScreen.h"
 #include "support/Player.h"
@@ -22,11 +24,25 @@ using namespace std::chrono_literals;
 
 const test::Environment kX11{"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
 
-// The 2D display's 5-6-5 colours, and CLEAR's words filled with them twice.
+// The colours as the screen shows them in 5-6-5.
 constexpr int kBlue = 0x001F, kRed = 0xF800, kGreen = 0x07E0;
 
-std::string Script(const std::string& clearWord, const std::string& extraLine = {}) {
-    return "CREATEENGINE(USESOFTWARE,320,240,WatchWin,,NOFLIP,NOCAPTURE)\n"
+struct Engine {
+    const char* Name;
+    const char* Word;    // the engine line's
+    PixelFormat Format;  // of the picture under a box
+    // CLEAR's colours: the 2D engine fills 32-bit words with a 5-6-5 pixel twice.
+    const char *Blue, *Red, *Green;
+    uint32_t RedPixel;
+};
+
+const Engine kEngines[] = {
+    {"2D engine", "USESOFTWARE", PixelFormat::Rgb565(), "$001F001F", "$F800F800", "$07E007E0", 0xF800},
+    {"accelerated engine", "USED3D", PixelFormat::Xrgb8888(), "$0000FF", "$FF0000", "$00FF00", 0xFF0000},
+};
+
+std::string Script(const Engine& engine, const std::string& clearWord, const std::string& extraLine = {}) {
+    return std::string("CREATEENGINE(") + engine.Word + ",320,240,WatchWin,,NOFLIP,NOCAPTURE)\n" +
            "CLEAR(" + clearWord + ")\n" + extraLine + "WAIT(100000)\n";
 }
 
@@ -44,25 +60,26 @@ bool AwaitError(test::ChildProcess& player, const std::string& line) {
     return player.Err().find(line) != std::string::npos;
 }
 
-void EditWhilePlaying() {
+void EditWhilePlaying(const Engine& engine) {
+    SCOPED_TRACE(engine.Name);
     test::TempDir dir;
-    test::WriteText("show.qrn", Script("$001F001F"));
+    test::WriteText("show.qrn", Script(engine, engine.Blue));
     test::ChildProcess player({test::PlayerPath().string(), "--watch", "--mute", "show.qrn", "windowed"}, {}, kX11);
     ASSERT_TRUE(player.Started()) << player.StartError();
     const std::string id = test::FindWindowId("WATCHWIN", [&] { return player.Running(); });
     ASSERT_FALSE(id.empty()) << player.Err();
     EXPECT_EQ(test::AwaitScreenPixel565(id, 160, 120, kBlue), kBlue) << player.Err();
 
-    SaveByRename(Script("$F800F800"));
+    SaveByRename(Script(engine, engine.Red));
     EXPECT_EQ(test::AwaitScreenPixel565(id, 160, 120, kRed), kRed) << player.Err();
     EXPECT_EQ(test::FindWindowId("WATCHWIN"), id);
 
     // A text that does not load: its error over the picture it leaves playing.
-    SaveByRename(Script("$07E007E0", "BOGUS\n"));
+    SaveByRename(Script(engine, engine.Green, "BOGUS\n"));
     const std::string error = "Ismeretlen parancs: BOGUS Sor:3";
     EXPECT_TRUE(AwaitError(player, "Üzenet: " + error + "\n")) << player.Err();
     const Message message{"Üzenet", error, "", MessageKind::Notice};
-    const test::MessageBoxScreen box = test::DrawnMessageBox(message, 320, 240, PixelFormat::Rgb565(), kRed);
+    const test::MessageBoxScreen box = test::DrawnMessageBox(message, 320, 240, engine.Format, engine.RedPixel);
     EXPECT_EQ(test::AwaitMessageBoxScreen(id, box), 0);
     test::RunProcess({"xdotool", "windowfocus", "--sync", id});
     test::RunProcess({"xdotool", "key", "Return"});
@@ -73,7 +90,7 @@ void EditWhilePlaying() {
     EXPECT_TRUE(player.Running()) << player.Err();
 
     // Fixed, it plays.
-    SaveByRename(Script("$07E007E0"));
+    SaveByRename(Script(engine, engine.Green));
     EXPECT_EQ(test::AwaitScreenPixel565(id, 160, 120, kGreen), kGreen) << player.Err();
     EXPECT_EQ(test::FindWindowId("WATCHWIN"), id);
 
@@ -86,13 +103,10 @@ void EditWhilePlaying() {
 TEST(WatchProcess, EditsOnDiskShowInTheSameWindow) {
     test::XvfbSession x;
     ASSERT_TRUE(x.Ok()) << x.Error();
-    {
-        SCOPED_TRACE("no window manager");
-        EditWhilePlaying();
-    }
+    for (const Engine& engine : kEngines) EditWhilePlaying(engine);
     ASSERT_TRUE(x.StartWindowManager()) << x.Error();
     SCOPED_TRACE("window manager");
-    EditWhilePlaying();
+    for (const Engine& engine : kEngines) EditWhilePlaying(engine);
 }
 
 }  // namespace
