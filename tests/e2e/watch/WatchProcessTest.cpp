@@ -12,6 +12,7 @@
 
 #include "graphics/PixelFormat.h"
 #include "support/Files.h"
+#include "support/Pictures.h"
 #include "support/MessageBoxScreen.h"
 #include "support/Player.h"
 #include "support/TempDir.h"
@@ -107,6 +108,50 @@ TEST(WatchProcess, EditsOnDiskShowInTheSameWindow) {
     ASSERT_TRUE(x.StartWindowManager()) << x.Error();
     SCOPED_TRACE("window manager");
     for (const Engine& engine : kEngines) EditWhilePlaying(engine);
+}
+
+// A package the script uses, made again and renamed over the old one: its new picture shows. Then
+// the image is moved in the script: it shows in its new place only, though play starts again in the
+// called section, after the main section's CLEAR.
+TEST(WatchProcess, APackageMadeAgainAndAMovedImageShow) {
+    test::XvfbSession x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    test::TempDir dir;
+    std::filesystem::create_directory("art");
+    auto pack = [](test::Rgb colour) {
+        test::WriteSolidBmp("art/box.bmp", 40, 40, colour);
+        const test::RunResult r = test::RunProcess(
+            {(std::filesystem::path(QUARN_BUILD_DIR) / "quarn-pack").string(), "create", "show.vtr.new", "art/box.bmp"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        std::filesystem::rename("show.vtr.new", "show.vtr");
+    };
+    pack({255, 0, 0});
+    auto script = [](const std::string& place) {
+        return "CREATEENGINE(USESOFTWARE,320,240,WatchPkg,,NOFLIP,NOCAPTURE)\n"
+               "CLEAR($001F001F)\n"
+               "CALL(S)\n"
+               "[S]\n"
+               "CREATEIMAGE(BOX,show.vtr,box.bmp," + place + ",FALSE,TRUE,FALSE)\n"
+               "WAIT(100000)\n";
+    };
+    test::WriteText("show.qrn", script("100,80"));
+    test::ChildProcess player({test::PlayerPath().string(), "--watch", "--mute", "show.qrn", "windowed"}, {}, kX11);
+    ASSERT_TRUE(player.Started()) << player.StartError();
+    const std::string id = test::FindWindowId("WATCHPKG", [&] { return player.Running(); });
+    ASSERT_FALSE(id.empty()) << player.Err();
+    EXPECT_EQ(test::AwaitScreenPixel565(id, 120, 100, kRed), kRed) << player.Err();
+    EXPECT_EQ(test::ScreenPixel565(id, 20, 20), kBlue);
+
+    pack({0, 255, 0});
+    EXPECT_EQ(test::AwaitScreenPixel565(id, 120, 100, kGreen), kGreen) << player.Err();
+    EXPECT_EQ(test::ScreenPixel565(id, 20, 20), kBlue);
+    EXPECT_EQ(test::FindWindowId("WATCHPKG"), id);
+
+    SaveByRename(script("200,150"));
+    EXPECT_EQ(test::AwaitScreenPixel565(id, 220, 170, kGreen), kGreen) << player.Err();
+    EXPECT_EQ(test::ScreenPixel565(id, 120, 100), kBlue);
+    EXPECT_EQ(test::FindWindowId("WATCHPKG"), id);
+    player.Stop();
 }
 
 }  // namespace
