@@ -25,7 +25,9 @@ std::unique_ptr<FolderWatch> MakeInotifyWatch();
 // Compares each folder's entries (modification time, size, inode) with the last look, looking at
 // most every intervalMs (0: on every call). Works on any file system, network ones included.
 std::unique_ptr<FolderWatch> MakePollingWatch(uint32_t intervalMs);
-// Inotify where the system has it, else polling four times a second.
+// Inotify for the folders it serves; polling four times a second for folders on network file
+// systems (whose changes made elsewhere inotify does not see), for any folder inotify refuses, and
+// for all where the system has no inotify.
 std::unique_ptr<FolderWatch> MakeFolderWatch();
 
 // Bursts of changes become one: an editor's save is several changes, and a reload in the middle of

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileWatch.h"
@@ -85,6 +87,24 @@ TEST(FileWatch, AFolderThatIsNotThereCannotBeWatched) {
         EXPECT_TRUE(watch->Add(fs::current_path().string())) << kind.Name;
         EXPECT_TRUE(watch->Add(fs::current_path().string())) << kind.Name << ": again";
     }
+}
+
+// The player's watch, inotify or polling as the folder's file system allows, within its polling time.
+TEST(FileWatch, ThePlayersWatchSeesARenameSave) {
+    test::TempDir dir;
+    test::WriteText("show.qrn", "CLEAR(1)\n");
+    const std::string folder = fs::current_path().string();
+    auto watch = MakeFolderWatch();
+    ASSERT_TRUE(watch->Add(folder));
+    watch->Changes();
+    test::WriteText("show.qrn.tmp", "CLEAR(2)\n");
+    fs::rename("show.qrn.tmp", "show.qrn");
+    bool seen = false;
+    for (int i = 0; i < 100 && !seen; ++i) {
+        seen = Has(watch->Changes(), folder + "/show.qrn");
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(seen);
 }
 
 TEST(FileWatch, PollingLooksOnlyOnceAnInterval) {
