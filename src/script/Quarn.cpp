@@ -47,6 +47,7 @@ void TQuarn::RunParts(const ScriptSource& source, bool checkOnly) {
     if (!source.FileName.empty() && !FileExists(ResolvePath(source.FileName)))
         FatalError(source.FileName + " script nem található.");
     ScriptName = source.FileName;
+    if (Watch && source.FileName.empty()) Watch->FollowPath(ResolvePath(source.PackageName));
     bool again = false;
     int pass = 0;
     do {
@@ -81,13 +82,11 @@ void TQuarn::RunParts(const ScriptSource& source, bool checkOnly) {
 
 void TQuarn::LoadPart(const ScriptSource& source) {
     TZQLoader loader(*this);
-    if (!source.FileName.empty()) {
+    if (!source.FileName.empty())
         loader.LoadScriptFile(ResolvePath(source.FileName));
-        return;
-    }
-    if (Watch) Watch->FollowPath(ResolvePath(source.PackageName));
-    loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, *messages_),
-                     Cp1250ToUtf8(source.EntryName));
+    else
+        loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, *messages_),
+                         Cp1250ToUtf8(source.EntryName));
 }
 
 void TQuarn::ActivateScenes() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/PackageWriter.h"
 #include "platform/FileWatch.h"
 #include "script/PartReload.h"
 #include "script/ScriptFixture.h"
@@ -146,6 +147,35 @@ TEST(Reload, TheFilesPlayReadsAreFollowed) {
         EXPECT_EQ(h.Engine().Loops, c.Loops);
         EXPECT_TRUE(h.Texts().empty());
     }
+}
+
+// The packaged script: the package is followed, and the script is read from it whole again; a
+// broken one leaves the played version.
+TEST(Reload, APackagedScriptIsReadAgainFromItsPackage) {
+    auto pack = [](const std::string& text) {
+        PackageWriter writer;
+        TVTResourceHeader header;
+        SetEntryName(header, "show.qrn");
+        header.Kind = 4;
+        writer.Add(header, std::vector<uint8_t>(text.begin(), text.end()), false);
+        ASSERT_TRUE(writer.Write("show.vtr.new"));
+        std::filesystem::rename("show.vtr.new", "show.vtr");
+    };
+    TempDir dir;
+    pack(kEngine + "CREATEVAR(A)\nSETVALUE(A,1)\nWAIT(100000)\n");
+    const std::string package = std::filesystem::absolute("show.vtr").lexically_normal().string();
+    ScriptHarness h;
+    h.Quarn.Watch = std::make_unique<ScriptWatch>(
+        std::make_unique<EditingWatch>([&](int frame) -> std::vector<std::string> {
+            if (frame == 5) pack(kEngine + "CREATEVAR(A)\nBOGUS\n");
+            if (frame == 10) pack(kEngine + "CREATEVAR(A)\nCREATEVAR(B)\nSETVALUE(B,2)\nWAIT(100000)\n");
+            return frame == 5 || frame == 10 ? std::vector<std::string>{package} : std::vector<std::string>{};
+        }),
+        0);
+    h.Quarn.Run({{}, "show.vtr", "show.qrn"});
+    EXPECT_EQ(Variables(h.Quarn), "A=1 B=2");
+    EXPECT_EQ(h.Texts(), std::vector<std::string>{"Ismeretlen parancs: BOGUS Sor:3"});
+    EXPECT_EQ(h.Engine().Loops, 3);
 }
 
 }  // namespace
