@@ -27,9 +27,11 @@ void ScriptWatch::FollowPath(const std::string& path) {
     // Not resolved through links: an editor replaces the entry in the folder the name is in.
     std::error_code ec;
     const std::filesystem::path file = std::filesystem::absolute(path, ec).lexically_normal();
-    if (ec || !files_.insert(Folded(file.string())).second) return;
+    if (ec) return;
+    files_.insert(Folded(file.string()));
+    // A folder that is not there yet is tried again when the next load names a file in it.
     const std::string folder = file.parent_path().string();
-    if (watched_.insert(folder).second) folders_->Add(folder);
+    if (!watched_.count(folder) && folders_->Add(folder)) watched_.insert(folder);
 }
 
 void ScriptWatch::FollowName(const std::string& cp1250Name) {
