@@ -195,6 +195,8 @@ private:
                 WaitUnknown();
                 return true;
             case kReturn:
+                // Nothing has called the main section: its RETURN only warns, and play goes on.
+                if (section_ == 0) return true;
                 Leave(c);
                 return false;
             case kJump:

@@ -268,6 +268,8 @@ TEST_F(LintTest, EffectsAndWaitsThatHangOrAreCutShort) {
          "WAIT(500)\nRETURN\n",
          {"main.qrn:3: warning: WAITFOR never ends: I stays busy, as [A] left its MOVEIMAGE (line 6) unfinished",
           "main.qrn:6: warning: MOVEIMAGE of I is cut short: the RETURN on line 8 leaves [A] before it ends"}},
+        // Nothing has called the main section: its RETURN does not leave it.
+        {"CREATEIMAGE(I" + image + "MOVEIMAGE(I,50,0,1000)\nRETURN\nWAITFOR(I)\n", {}},
         {"CREATETEXT(T,\"x\",0,0,9,9,ARIAL14)\nCREATE3DOBJ(O,,tri.3d,,,WIRED,SPHERE,0,0,1,TRUE,VISIBLE)\nJUMP(B)\n"
          "[B]\nSHOWCALLERCONTROLS\nMOVETEXT(T,5,5,300)\nROT3DOBJBETA(O,0,6000)\nWAIT(300)\nMOVETEXT(T,9,9,400)\n"
          "JUMP(C)\n[C]\nSHOWCALLERCONTROLS\nWAITFOR(T)\n",
