@@ -72,7 +72,12 @@ int EnteredSection(const LintPart& part, const LintCommand& command) {
 }
 
 std::string SectionTitle(const LintPart& part, size_t section) {
-    return section == 0 ? "the main section" : "[" + Cp1250ToUtf8(part.Sections[section].Name) + "]";
+    if (section == 0) return "the main section";
+    // Appended piece by piece: GCC 12 sees an overlapping copy in "[" + name + "]" where there is none.
+    std::string title = "[";
+    title += Cp1250ToUtf8(part.Sections[section].Name);
+    title += ']';
+    return title;
 }
 
 std::string RunParamAt(const std::string& params, int n) {
