@@ -76,6 +76,14 @@ int Lint(const CommandLine& cl) {
     return report.HasErrors() ? 1 : 0;
 }
 
+// --check: the load's messages on standard error; 1 for a load error, and for a package that the
+// script names and that is not there, which loading only reports picture by picture.
+int Check(const CommandLine& cl, EngineRunOptions options) {
+    const int code = Play(cl, std::move(options));
+    if (code != 0 || cl.Args.empty()) return code;
+    return LintPackages(cl.Script()).HasErrors() ? 1 : 0;
+}
+
 // A run nobody watches (headless or exported) plays to QUIT, to --frames, to the end of the
 // --input replay and its tail, or to ten minutes of presentation time.
 void EndUnwatchedPlay(const CommandLine& cl, EngineRunOptions& options) {
@@ -153,5 +161,6 @@ int main(int argc, char** argv) {
     }
     if (exporting) return Export(*cl, std::move(options));
     if (headless) EndUnwatchedPlay(*cl, options);
+    if (cl->Check) return Check(*cl, std::move(options));
     return Play(*cl, std::move(options));
 }

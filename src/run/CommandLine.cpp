@@ -65,7 +65,7 @@ std::string UsageText() {
            "  --tail SECONDS    with --input, headless or exported: play on this long after the last\n"
            "                    event (3)\n"
            "  --check           load every part of the script, report load errors, do not play\n"
-           "  --lint            report the script's faults without playing it\n"
+           "  --lint            report the script's faults without playing it (a .vtr: its script)\n"
            "  --json            with --lint: the same as a JSON array, for editors\n"
            "  --no-dialogs      message boxes become lines on standard error\n"
            "  --bits 15         open the 2D display in 5-5-5\n"

@@ -131,10 +131,13 @@ void TZQLoader::LoadLines(const std::vector<std::string>& lines, const std::stri
     for (const std::string& raw : lines) {
         ++number;
         const std::string line = Significant(raw);
-        if (!line.empty()) ParseLine(line, number);
+        if (line.empty()) continue;
+        if (quarn_.Listener) quarn_.Listener->LineStarted(shownName, number);
+        ParseLine(line, number);
     }
     quarn_.CurrentSection = &quarn_.MainSection();
     PartEnded(number);
+    if (quarn_.Listener) quarn_.Listener->PartLoaded();
 }
 
 void TZQLoader::MarkEndOfPart() {
