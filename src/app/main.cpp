@@ -1,10 +1,12 @@
 // The player's entry: the command line, the script's source, and the exit code.
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/VideoExport.h"
 #include "run/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWatch.h"
 #include "platform/MessageDesk.h"
 #include "platform/MessageScreen.h"
 #include "platform/ResolvePath.h"
@@ -39,6 +41,7 @@ int PlayScript(const CommandLine& cl, EngineRunOptions options) {
     PlayEngineFactory engines(std::move(options));
     try {
         TQuarn quarn(messages, engines);
+        if (cl.Watch) quarn.Watch = std::make_unique<ScriptWatch>(MakeFolderWatch());
         if (cl.Trace) quarn.Trace.SetSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         quarn.Run(source, cl.Check);
     } catch (const ProcessExit& e) {
