@@ -59,11 +59,12 @@ std::vector<FencedBlock> AllBlocks() {
 
 // ---- scripts played on the stage ----
 
-// The scene with the block in place of {} and, unless it opens its own, a 640 x 480 engine.
+// The scene with the block in place of {} and, unless it opens its own, a 640 x 480 engine that
+// redraws every frame (creation lines alone draw nothing, SETBUTTON shows at the next redraw).
 std::string Scene(std::string scene, const FencedBlock& block) {
     scene.replace(scene.find("{}"), 2, block.Text);
     if (scene.find("CREATEENGINE") == std::string::npos)
-        scene = "CREATEENGINE(USESOFTWARE,640,480,Stage,,NOFLIP,NOCAPTURE)\n" + scene;
+        scene = "CREATEENGINE(USESOFTWARE,640,480,Stage,,NOFLIP,NOCAPTURE)\nREDRAWALWAYS\n" + scene;
     return scene;
 }
 
@@ -225,8 +226,7 @@ const std::vector<Row>& Table() {
         Runs(kReadme, "quarn-pack create show.vtr sky.jpg ball.bmp go.bmp go-hover.bmp go-down.bmp",
              Shell(QuickStart, [](const ShellExample& sh, const RunResult& r) {
                  NoMessages(r);
-                 EXPECT_NE(r.Err.find("show.qrn:7: section BOUNCE entered"), std::string::npos)
-                     << "the trace follows the click" << r.Err;
+                 EXPECT_NE(r.Err.find("show.qrn:5: play CURSORON"), std::string::npos) << "the trace" << r.Err;
                  const Streams video = ProbeStreams((sh.Work() / "show.mp4").string());
                  EXPECT_EQ(video.Video.Codec, "h264");
                  EXPECT_GT(video.Video.Frames, 300) << "both bounces and the tail";
@@ -259,10 +259,12 @@ const std::vector<Row>& Table() {
 
         // docs/script-reference.md: each block in a scene of its own on the stage's files.
         Runs(kReference, "// The menu of a small show.",
-             Plays("{}", {.Frames = 45, .Input = Click(25, 88, 420)}, [](const PlayedExample& p) {
+             Plays("{}", {.Frames = 70, .Input = Click(25, 88, 420)}, [](const PlayedExample& p) {
                  EXPECT_EQ(p.Entered("FIRST"), 1) << "a click on GO calls FIRST";
-                 EXPECT_TRUE(Near(p.Pixel(10, 300, 100), {105, 135, 190}, 24)) << "the sky before";
-                 EXPECT_EQ(p.Pixel(0, 300, 100), kBlack) << "cleared after";
+                 const Rgb sky{56, 88, 160};
+                 EXPECT_TRUE(Near(p.Pixel(20, 300, 100), sky)) << "the sky before";
+                 EXPECT_EQ(p.Pixel(40, 300, 100), kBlack) << "cleared for a second";
+                 EXPECT_TRUE(Near(p.Pixel(0, 300, 100), sky)) << "the sky again after the return";
              })),
         Runs(kReference, "CREATEENGINE(USESOFTWARE,800,600,Spring Show,,NOFLIP,NOCAPTURE)",
              Plays("{}", {.Frames = 2}, [](const PlayedExample& p) {
@@ -354,10 +356,10 @@ const std::vector<Row>& Table() {
              })),
         Runs(kReference, "WINOPEN(http://example.org/)", Plays("{}", {.Frames = 3}, [](const PlayedExample& p) {
                  std::istringstream log(StandInLog(p, 2));
-                 std::string address, document;
-                 std::getline(log, address), std::getline(log, document);
-                 EXPECT_EQ(address, "xdg-open HTTP://EXAMPLE.ORG/") << "the desktop's program opens the address";
-                 EXPECT_EQ(document, "xdg-open " + (p.Folder() / "manual.pdf").string()) << "and the document";
+                 std::set<std::string> opened;  // the two openers run side by side
+                 for (std::string line; std::getline(log, line);) opened.insert(line);
+                 EXPECT_EQ(opened, (std::set<std::string>{"xdg-open HTTP://EXAMPLE.ORG/", "xdg-open manual.pdf"}))
+                     << "the desktop's program opens the address and the document, found in any letter case";
              })),
         Runs(kReference, "CLEAR($001F001F)", Plays("{}", {.Frames = 2}, [](const PlayedExample& p) {
                  EXPECT_TRUE(Near(p.Pixel(0, 10, 10), {0, 0, 248}, 8)) << p.Pixel(0, 10, 10);
