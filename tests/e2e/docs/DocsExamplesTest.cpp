@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -92,8 +91,9 @@ int Drawn(const std::vector<Rgb>& row) {
 }
 
 bool AnyDrawn(const PlayedExample& p, int frame, int x0, int y0, int x1, int y1) {
+    const Picture picture = p.Frame(frame);
     for (int y = y0; y < y1; ++y) {
-        const std::vector<Rgb> row = p.Row(frame, y);
+        const std::vector<Rgb> row = RowOf(picture, y);
         if (Drawn({row.begin() + x0, row.begin() + x1}) > 0) return true;
     }
     return false;
@@ -111,17 +111,16 @@ int Loudest(const PlayedExample& p, double from, double to) {
     return loudest;
 }
 
-// What a stand-in program was given, once the detached program has written it.
+// What the stand-in programs were given, once the detached programs have written that many lines.
 std::string StandInLog(const PlayedExample& p, size_t lines) {
     const fs::path log = p.Folder() / "stand-ins.log";
     std::string text;
-    for (int tries = 0; tries < 100; ++tries) {
-        if (WaitForFile(log)) {
-            const Bytes b = ReadBytes(log);
-            text.assign(b.begin(), b.end());
-            if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+        if (!fs::exists(log)) continue;
+        const Bytes b = ReadBytes(log);
+        text.assign(b.begin(), b.end());
+        if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines) break;
     }
     return text;
 }
@@ -210,9 +209,9 @@ const std::vector<Row>& Table() {
     static const std::vector<Row> rows = {
         // README.md
         Cannot(kReadme, "./run.sh # installs what is missing, builds the player (Release) and plays the bundled demo",
-               "installs packages and builds a Release tree; CI runs both commands"),
+               "installs Debian packages and builds whole trees; ./test.sh is what runs this table, and CI runs it"),
         Cannot(kReadme, "./run.sh # or: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release && cmake --build build/release",
-               "builds a Release tree and installs with sudo; tests/desktop packs and installs the build"),
+               "builds a Release tree and installs with sudo apt; tests/desktop makes the .deb with cpack and checks it"),
         Runs(kReadme, "quarn show.qrn windowed # in a window; without WINDOWED it plays fullscreen",
              Shell(PackedQuickStart, [](const ShellExample&, const RunResult& r) { EXPECT_EQ(r.Err, ""); },
                    {{"/usr/share/quarn/demo", "build/release/demo"}})),
@@ -232,10 +231,8 @@ const std::vector<Row>& Table() {
                  EXPECT_GT(video.Video.Frames, 300) << "both bounces and the tail";
                  for (const int n : {1, 90}) EXPECT_TRUE(fs::exists(sh.Work() / FrameName("MY SHOW", n))) << n;
                  EXPECT_FALSE(fs::exists(sh.Work() / FrameName("MY SHOW", 91)));
-                 const Picture out = ReadFrame(sh.Work() / FrameName("MY SHOW", 79));
-                 std::vector<Rgb> row;
-                 for (int x = 0; x < out.Width; ++x) row.push_back(PixelAt(out, x, 232));
-                 EXPECT_EQ(BallEdge(row), 502) << "the ball at x = 500 in frame 79";
+                 EXPECT_EQ(BallEdge(RowOf(ReadFrame(sh.Work() / FrameName("MY SHOW", 79)), 232)), 502)
+                     << "the ball at x = 500 in frame 79";
              })),
         Runs(kReadme, "quarn-pack create show.vtr --frame 64x64 walk.bmp logo.jpg --compress show.qrn Tiles=tiles.spr",
              Shell([](const ShellExample& sh) {
@@ -269,7 +266,7 @@ const std::vector<Row>& Table() {
         Runs(kReference, "CREATEENGINE(USESOFTWARE,800,600,Spring Show,,NOFLIP,NOCAPTURE)",
              Plays("{}", {.Frames = 2}, [](const PlayedExample& p) {
                  EXPECT_EQ(p.Result().Frames[0], "SPRING SHOW000001.bmp") << "the caption, upper-cased";
-                 EXPECT_EQ(p.FrameWidth(1), 800);
+                 EXPECT_EQ(p.Frame(1).Width, 800);
              })),
         Runs(kReference, "CREATEBACKGROUND(show.vtr,sky.jpg)", Plays("{}", {.Frames = 2}, [](const PlayedExample& p) {
                  EXPECT_TRUE(Near(p.Pixel(0, 320, 2), {30, 60, 140}, 16)) << p.Pixel(0, 320, 2);

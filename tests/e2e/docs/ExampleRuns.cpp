@@ -9,7 +9,6 @@
 #include "pack/PackTool.h"
 #include "support/FfmpegFixtures.h"
 #include "support/Files.h"
-#include "support/Pictures.h"
 
 namespace quarn::test {
 
@@ -132,21 +131,11 @@ PlayedExample::PlayedExample(const std::string& script, const PlayOptions& optio
     result_ = RunPlayer(args, {.WorkDir = dir_.Path, .Timeout = std::chrono::seconds(240), .Env = {PathWith(bin)}});
 }
 
-Rgb PlayedExample::Pixel(int frame, int x, int y) const {
-    const std::vector<Rgb> row = Row(frame, y);
-    return row.at(size_t(x));
-}
-
-std::vector<Rgb> PlayedExample::Row(int frame, int y) const {
+Picture PlayedExample::Frame(int frame) const {
     if (result_.Frames.empty()) throw std::runtime_error("the run recorded no frame");
     const size_t index = frame == 0 ? result_.Frames.size() - 1 : size_t(frame - 1);
-    const Picture picture = ReadFrame(dir_.Path / result_.Frames.at(index));
-    std::vector<Rgb> row;
-    for (int x = 0; x < picture.Width; ++x) row.push_back(PixelAt(picture, x, y));
-    return row;
+    return ReadFrame(dir_.Path / result_.Frames.at(index));
 }
-
-int PlayedExample::FrameWidth(int frame) const { return int(Row(frame, 0).size()); }
 
 int PlayedExample::Entered(const std::string& section) const {
     const std::string text = "section " + section + " entered";
@@ -188,6 +177,12 @@ void ShellExample::CopyQuickStart() const {
 RunResult ShellExample::Run(const std::string& text) const {
     return RunProcess({"bash", "-e", "-c", text},
                       {.WorkDir = work_, .Timeout = std::chrono::seconds(280), .Env = {PathWith(bin_)}});
+}
+
+std::vector<Rgb> RowOf(const Picture& picture, int y) {
+    std::vector<Rgb> row;
+    for (int x = 0; x < picture.Width; ++x) row.push_back(PixelAt(picture, x, y));
+    return row;
 }
 
 bool Near(Rgb a, Rgb b, int tolerance) {

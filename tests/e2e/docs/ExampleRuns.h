@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "support/Pictures.h"
 #include "support/Player.h"
 #include "support/Rgb.h"
 #include "support/TempDir.h"
 
 namespace quarn::test {
+
+// The pixels of row y, left to right.
+std::vector<Rgb> RowOf(const Picture& picture, int y);
 
 // The files the examples name, made in a folder: show.vtr (the quick start's pictures and the
 // other pictures and mesh of the script reference, each a flat colour), story.txt, manual.pdf and
@@ -40,12 +44,11 @@ public:
     const std::filesystem::path& Folder() const { return dir_.Path; }
     // The trace and every other line of standard error.
     const std::string& Err() const { return result_.Err; }
-    // Frame n (from 1; 0 is the last) at (x, y).
-    Rgb Pixel(int frame, int x, int y) const;
-    // The pixels of row y, x from 0 to the frame's width, of frame n (0: the last).
-    std::vector<Rgb> Row(int frame, int y) const;
+    // Recorded frame n (from 1; 0 is the last).
+    Picture Frame(int frame) const;
+    Rgb Pixel(int frame, int x, int y) const { return PixelAt(Frame(frame), x, y); }
+    std::vector<Rgb> Row(int frame, int y) const { return RowOf(Frame(frame), y); }
     int FrameCount() const { return int(result_.Frames.size()); }
-    int FrameWidth(int frame) const;
 
     // How often the trace says the section was entered.
     int Entered(const std::string& section) const;
