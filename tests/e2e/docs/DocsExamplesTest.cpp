@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -31,7 +32,9 @@ struct Row {
 };
 
 Row Runs(std::string file, std::string key, Check run) { return {std::move(file), std::move(key), std::move(run), ""}; }
-Row Cannot(std::string file, std::string key, std::string why) { return {std::move(file), std::move(key), {}, std::move(why)}; }
+Row Cannot(std::string file, std::string key, std::string why) {
+    return {std::move(file), std::move(key), {}, std::move(why)};
+}
 
 const char* const kReadme = "README.md";
 const char* const kReference = "docs/script-reference.md";
@@ -57,6 +60,8 @@ std::vector<FencedBlock> AllBlocks() {
 }
 
 // ---- scripts played on the stage ----
+
+const Rgb kBlack{0, 0, 0};
 
 // The scene with the block in place of {} and, unless it opens its own, a 640 x 480 engine that
 // redraws every frame (creation lines alone draw nothing, SETBUTTON shows at the next redraw).
@@ -87,7 +92,7 @@ std::string Click(int frame, int x, int y) {
 
 // The width of what is not black on a row.
 int Drawn(const std::vector<Rgb>& row) {
-    return int(std::count_if(row.begin(), row.end(), [](Rgb c) { return !Near(c, {0, 0, 0}, 8); }));
+    return int(std::count_if(row.begin(), row.end(), [](Rgb c) { return !Near(c, kBlack, 8); }));
 }
 
 bool AnyDrawn(const PlayedExample& p, int frame, int x0, int y0, int x1, int y1) {
@@ -98,9 +103,6 @@ bool AnyDrawn(const PlayedExample& p, int frame, int x0, int y0, int x1, int y1)
     }
     return false;
 }
-
-
-const Rgb kBlack{0, 0, 0};
 
 // The mixed sound of a run, stereo frames from `from` to `to` seconds: its loudest sample.
 int Loudest(const PlayedExample& p, double from, double to) {
@@ -154,12 +156,15 @@ void PackedQuickStart(const ShellExample& sh) {
     ASSERT_EQ(sh.Run("quarn-pack create show.vtr sky.jpg ball.bmp go.bmp go-hover.bmp go-down.bmp").ExitCode, 0);
 }
 
-// Only lines of the trace and of the export's progress on standard error: no message.
+// No finding of --lint on standard output, and only the trace on standard error: no message.
 void NoMessages(const RunResult& r) {
+    EXPECT_EQ(r.Out, "") << "--lint finds nothing";
     std::istringstream lines(r.Err);
     for (std::string line; std::getline(lines, line);)
-        EXPECT_TRUE(line.rfind("show.qrn:", 0) == 0 || line.find("Exporting") != std::string::npos) << line;
+        EXPECT_TRUE(std::regex_search(line, std::regex(R"(^show\.qrn:\d+: (play|section|wait ended) )"))) << line;
 }
+
+void Quiet(const ShellExample&, const RunResult& r) { EXPECT_EQ(r.Err, ""); }
 
 // ---- the quick start ----
 
@@ -187,8 +192,10 @@ std::vector<int> QuickStartBallEdges() {
 void ExpectTwoBounces(const std::vector<int>& edges) {
     std::vector<std::pair<size_t, size_t>> bounces;  // [first, last] frames with the ball
     for (size_t i = 0; i < edges.size(); ++i)
-        if (edges[i] >= 0 && (i == 0 || edges[i - 1] < 0)) bounces.push_back({i, i});
-        else if (edges[i] >= 0) bounces.back().second = i;
+        if (edges[i] >= 0 && (i == 0 || edges[i - 1] < 0))
+            bounces.push_back({i, i});
+        else if (edges[i] >= 0)
+            bounces.back().second = i;
     ASSERT_EQ(bounces.size(), 2u) << "the ball shows in separate runs of frames, one per click";
     EXPECT_GT(bounces[0].first, 30u) << "no ball before the first click";
     EXPECT_GT(bounces[1].first, 150u) << "the second bounce follows the second click";
@@ -210,129 +217,158 @@ const std::vector<Row>& Table() {
         // README.md
         Cannot(kReadme, "./run.sh # installs what is missing, builds the player (Release) and plays the bundled demo",
                "installs Debian packages and builds whole trees; ./test.sh is what runs this table, and CI runs it"),
-        Cannot(kReadme, "./run.sh # or: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release && cmake --build build/release",
-               "builds a Release tree and installs with sudo apt; tests/desktop makes the .deb with cpack and checks it"),
+        Cannot(
+            kReadme,
+            "./run.sh # or: cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release && cmake --build build/release",
+            "builds a Release tree and installs with sudo apt; tests/desktop makes the .deb with cpack and checks it"),
         Runs(kReadme, "quarn show.qrn windowed # in a window; without WINDOWED it plays fullscreen",
-             Shell(PackedQuickStart, [](const ShellExample&, const RunResult& r) { EXPECT_EQ(r.Err, ""); },
-                   {{"/usr/share/quarn/demo", "build/release/demo"}})),
-        Runs(kReadme, "CREATEENGINE(USESOFTWARE,640,480,My Show,,NOFLIP,NOCAPTURE)", [](const FencedBlock& block) {
-            EXPECT_EQ(block.Text, [] {
-                const Bytes b = ReadBytes(SourcePath("docs/quickstart/show.qrn"));
-                return std::string(b.begin(), b.end());
-            }()) << "the README shows docs/quickstart/show.qrn";
-            ExpectTwoBounces(QuickStartBallEdges());
-        }),
+             Shell(PackedQuickStart, Quiet, {{"/usr/share/quarn/demo", "build/release/demo"}})),
+        Runs(kReadme, "CREATEENGINE(USESOFTWARE,640,480,My Show,,NOFLIP,NOCAPTURE)",
+             [](const FencedBlock& block) {
+                 EXPECT_EQ(block.Text, [] {
+                     const Bytes b = ReadBytes(SourcePath("docs/quickstart/show.qrn"));
+                     return std::string(b.begin(), b.end());
+                 }()) << "the README shows docs/quickstart/show.qrn";
+                 ExpectTwoBounces(QuickStartBallEdges());
+             }),
         Runs(kReadme, "quarn-pack create show.vtr sky.jpg ball.bmp go.bmp go-hover.bmp go-down.bmp",
-             Shell(QuickStart, [](const ShellExample& sh, const RunResult& r) {
-                 NoMessages(r);
-                 EXPECT_NE(r.Err.find("show.qrn:5: play CURSORON"), std::string::npos) << "the trace" << r.Err;
-                 const Streams video = ProbeStreams((sh.Work() / "show.mp4").string());
-                 EXPECT_EQ(video.Video.Codec, "h264");
-                 EXPECT_GT(video.Video.Frames, 300) << "both bounces and the tail";
-                 for (const int n : {1, 90}) EXPECT_TRUE(fs::exists(sh.Work() / FrameName("MY SHOW", n))) << n;
-                 EXPECT_FALSE(fs::exists(sh.Work() / FrameName("MY SHOW", 91)));
-                 EXPECT_EQ(BallEdge(RowOf(ReadFrame(sh.Work() / FrameName("MY SHOW", 79)), 232)), 502)
-                     << "the ball at x = 500 in frame 79";
-             })),
+             Shell(QuickStart,
+                   [](const ShellExample& sh, const RunResult& r) {
+                       NoMessages(r);
+                       EXPECT_NE(r.Err.find("show.qrn:5: play CURSORON"), std::string::npos) << "the trace" << r.Err;
+                       const Streams video = ProbeStreams((sh.Work() / "show.mp4").string());
+                       EXPECT_EQ(video.Video.Codec, "h264");
+                       EXPECT_GT(video.Video.Frames, 300) << "both bounces and the tail";
+                       for (const int n : {1, 90}) EXPECT_TRUE(fs::exists(sh.Work() / FrameName("MY SHOW", n))) << n;
+                       EXPECT_FALSE(fs::exists(sh.Work() / FrameName("MY SHOW", 91)));
+                       EXPECT_EQ(BallEdge(RowOf(ReadFrame(sh.Work() / FrameName("MY SHOW", 79)), 232)), 502)
+                           << "the ball at x = 500 in frame 79";
+                   })),
         Runs(kReadme, "quarn-pack create show.vtr --frame 64x64 walk.bmp logo.jpg --compress show.qrn Tiles=tiles.spr",
-             Shell([](const ShellExample& sh) {
-                 sh.CopyQuickStart();
-                 WriteSolidBmp(sh.Work() / "walk.bmp", 128, 64, {200, 40, 40});
-                 fs::copy_file(SourcePath("tests/data/media/flat-red-16x8.jpg"), sh.Work() / "logo.jpg");
-                 WriteBytes(sh.Work() / "tiles.spr", {2, 0, 1, 0, 1, 2, 3, 4});
-             }, [](const ShellExample& sh, const RunResult& r) {
-                 for (const char* entry : {"walk.bmp", "logo.jpg", "show.qrn", "Tiles"})
-                     EXPECT_NE(r.Out.find(entry), std::string::npos) << entry << " is listed\n" << r.Out;
-                 EXPECT_EQ(ReadBytes(sh.Work() / "copy.qrn"), ReadBytes(sh.Work() / "show.qrn"));
-             })),
-        Cannot(kReadme, "bench/pacing.sh build/release # the idle menu, the 3D section and the video section, 10 s each",
+             Shell(
+                 [](const ShellExample& sh) {
+                     sh.CopyQuickStart();
+                     WriteSolidBmp(sh.Work() / "walk.bmp", 128, 64, {200, 40, 40});
+                     fs::copy_file(SourcePath("tests/data/media/flat-red-16x8.jpg"), sh.Work() / "logo.jpg");
+                     WriteBytes(sh.Work() / "tiles.spr", {2, 0, 1, 0, 1, 2, 3, 4});
+                 },
+                 [](const ShellExample& sh, const RunResult& r) {
+                     for (const char* entry : {"walk.bmp", "logo.jpg", "show.qrn", "Tiles"})
+                         EXPECT_NE(r.Out.find(entry), std::string::npos) << entry << " is listed\n" << r.Out;
+                     EXPECT_EQ(ReadBytes(sh.Work() / "copy.qrn"), ReadBytes(sh.Work() / "show.qrn"));
+                 })),
+        Cannot(kReadme,
+               "bench/pacing.sh build/release # the idle menu, the 3D section and the video section, 10 s each",
                "a benchmark of a real window; e2e_window_test's PacingBenchmark runs it on this build"),
-        Runs(kReadme, "cd build/release/demo && ../quarn demo.qrn windowed",
-             Shell({}, [](const ShellExample&, const RunResult& r) { EXPECT_EQ(r.Err, ""); })),
-        Runs(kReadme, "cd build/release/demo/accel && ../../quarn accel.qrn windowed",
-             Shell({}, [](const ShellExample&, const RunResult& r) { EXPECT_EQ(r.Err, ""); })),
-        Cannot(kReadme, "tools/fuzz.sh --smoke # every harness on its seeds and past findings, then a few thousand mutations",
+        Runs(kReadme, "cd build/release/demo && ../quarn demo.qrn windowed", Shell({}, Quiet)),
+        Runs(kReadme, "cd build/release/demo/accel && ../../quarn accel.qrn windowed", Shell({}, Quiet)),
+        Cannot(kReadme,
+               "tools/fuzz.sh --smoke # every harness on its seeds and past findings, then a few thousand mutations",
                "needs the clang fuzzing build; ./test.sh runs the smoke after the tests"),
 
         // docs/script-reference.md: each block in a scene of its own on the stage's files.
         Runs(kReference, "// The menu of a small show.",
-             Plays("{}", {.Frames = 70, .Input = Click(25, 88, 420)}, [](const PlayedExample& p) {
-                 EXPECT_EQ(p.Entered("FIRST"), 1) << "a click on GO calls FIRST";
-                 const Rgb sky{56, 88, 160};
-                 EXPECT_TRUE(Near(p.Pixel(20, 300, 100), sky)) << "the sky before";
-                 EXPECT_EQ(p.Pixel(40, 300, 100), kBlack) << "cleared for a second";
-                 EXPECT_TRUE(Near(p.Pixel(0, 300, 100), sky)) << "the sky again after the return";
-             })),
+             Plays("{}", {.Frames = 70, .Input = Click(25, 88, 420)},
+                   [](const PlayedExample& p) {
+                       EXPECT_EQ(p.Entered("FIRST"), 1) << "a click on GO calls FIRST";
+                       const Rgb sky{56, 88, 160};
+                       EXPECT_TRUE(Near(p.Pixel(20, 300, 100), sky)) << "the sky before";
+                       EXPECT_EQ(p.Pixel(40, 300, 100), kBlack) << "cleared for a second";
+                       EXPECT_TRUE(Near(p.Pixel(0, 300, 100), sky)) << "the sky again after the return";
+                   })),
         Runs(kReference, "CREATEENGINE(USESOFTWARE,800,600,Spring Show,,NOFLIP,NOCAPTURE)",
-             Plays("{}", {.Frames = 2}, [](const PlayedExample& p) {
-                 EXPECT_EQ(p.Result().Frames[0], "SPRING SHOW000001.bmp") << "the caption, upper-cased";
-                 EXPECT_EQ(p.Frame(1).Width, 800);
-             })),
-        Runs(kReference, "CREATEBACKGROUND(show.vtr,sky.jpg)", Plays("{}", {.Frames = 2}, [](const PlayedExample& p) {
-                 EXPECT_TRUE(Near(p.Pixel(0, 320, 2), {30, 60, 140}, 16)) << p.Pixel(0, 320, 2);
-                 EXPECT_TRUE(Near(p.Pixel(0, 320, 477), {180, 210, 240}, 16)) << p.Pixel(0, 320, 477);
-             })),
+             Plays("{}", {.Frames = 2},
+                   [](const PlayedExample& p) {
+                       EXPECT_EQ(p.Result().Frames[0], "SPRING SHOW000001.bmp") << "the caption, upper-cased";
+                       EXPECT_EQ(p.Frame(1).Width, 800);
+                   })),
+        Runs(kReference, "CREATEBACKGROUND(show.vtr,sky.jpg)",
+             Plays("{}", {.Frames = 2},
+                   [](const PlayedExample& p) {
+                       EXPECT_TRUE(Near(p.Pixel(0, 320, 2), {30, 60, 140}, 16)) << p.Pixel(0, 320, 2);
+                       EXPECT_TRUE(Near(p.Pixel(0, 320, 477), {180, 210, 240}, 16)) << p.Pixel(0, 320, 477);
+                   })),
         Runs(kReference, "CREATEIMAGE(LOGO,show.vtr,logo.bmp,34,26,SPRITE,VISIBLE,MUSTCLEAR)",
-             Plays("{}", {.Frames = 2}, [](const PlayedExample& p) {
-                 EXPECT_TRUE(Near(p.Pixel(0, 54, 36), StageColours::Logo));
-                 EXPECT_EQ(p.Pixel(0, 30, 22), kBlack);
-             })),
-        Runs(kReference, "CREATEBUTTON(NEXT,show.vtr,next-n.bmp,next-h.bmp,next-p.bmp,520,420,255,VISIBLE,ENABLED,PAGE2)",
-             Plays("{}[PAGE2]\nRETURN\n", {.Frames = 20, .Input = Click(10, 540, 430)}, [](const PlayedExample& p) {
-                 EXPECT_TRUE(Near(p.Pixel(5, 540, 430), StageColours::Next));
-                 EXPECT_EQ(p.Entered("PAGE2"), 1) << "a click calls the section";
-             })),
+             Plays("{}", {.Frames = 2},
+                   [](const PlayedExample& p) {
+                       EXPECT_TRUE(Near(p.Pixel(0, 54, 36), StageColours::Logo));
+                       EXPECT_EQ(p.Pixel(0, 30, 22), kBlack);
+                   })),
+        Runs(kReference,
+             "CREATEBUTTON(NEXT,show.vtr,next-n.bmp,next-h.bmp,next-p.bmp,520,420,255,VISIBLE,ENABLED,PAGE2)",
+             Plays("{}[PAGE2]\nRETURN\n", {.Frames = 20, .Input = Click(10, 540, 430)},
+                   [](const PlayedExample& p) {
+                       EXPECT_TRUE(Near(p.Pixel(5, 540, 430), StageColours::Next));
+                       EXPECT_EQ(p.Entered("PAGE2"), 1) << "a click calls the section";
+                   })),
         Runs(kReference, "CREATETEXT(TITLE,\"Welcome, dear guests\",24,14,600,40,ARIAL24)",
-             Plays("{}", {.Frames = 3}, [](const PlayedExample& p) {
-                 EXPECT_TRUE(AnyDrawn(p, 0, 24, 14, 624, 54)) << "the title in its box";
-                 EXPECT_TRUE(AnyDrawn(p, 0, 24, 60, 324, 260)) << "the story in its box";
-                 EXPECT_FALSE(AnyDrawn(p, 0, 0, 262, 640, 480)) << "nothing below the boxes";
-             })),
-        Runs(kReference, "CREATEANIM(CLIP,clip.avi,160,120,320,240,FALSE,LOOPED)",
-             Plays("{}WAIT(300)\nPLAYANIM(CLIP)\n", {.Frames = 20, .Media = true}, [](const PlayedExample& p) {
-                 EXPECT_EQ(p.Pixel(5, 320, 240), kBlack) << "nothing shows before PLAYANIM";
-                 EXPECT_TRUE(Near(p.Pixel(0, 470, 350), {200, 60, 40}, 24)) << "then the video, scaled to 320 x 240";
-             })),
+             Plays("{}", {.Frames = 3},
+                   [](const PlayedExample& p) {
+                       EXPECT_TRUE(AnyDrawn(p, 0, 24, 14, 624, 54)) << "the title in its box";
+                       EXPECT_TRUE(AnyDrawn(p, 0, 24, 60, 324, 260)) << "the story in its box";
+                       EXPECT_FALSE(AnyDrawn(p, 0, 0, 262, 640, 480)) << "nothing below the boxes";
+                   })),
+        Runs(
+            kReference, "CREATEANIM(CLIP,clip.avi,160,120,320,240,FALSE,LOOPED)",
+            Plays(
+                "{}WAIT(300)\nPLAYANIM(CLIP)\n", {.Frames = 20, .Media = true},
+                [](const PlayedExample& p) {
+                    EXPECT_EQ(p.Pixel(5, 320, 240), kBlack) << "nothing shows before PLAYANIM";
+                    EXPECT_TRUE(Near(p.Pixel(0, 470, 350), {200, 60, 40}, 24)) << "then the video, scaled to 320 x 240";
+                })),
         Runs(kReference, "CREATESOUND(MUSIC,theme.ogg,FALSE,LOOPED)",
              Plays("{}PLAYSOUND(MUSIC)\nWAIT(500)\nSTOPSOUND(MUSIC)\nPLAYSOUND(CLICK)\n",
-                   {.Frames = 30, .Media = true, .AudioOut = true}, [](const PlayedExample& p) {
+                   {.Frames = 30, .Media = true, .AudioOut = true},
+                   [](const PlayedExample& p) {
                        EXPECT_GT(Loudest(p, 0.1, 0.4), 4000) << "the music plays";
                        EXPECT_GT(Loudest(p, 0.55, 0.6), 4000) << "then the wave";
                        EXPECT_EQ(Loudest(p, 0.7, 0.9), 0) << "which is short";
                    })),
-        Runs(kReference, "CREATE3DOBJ(PLANET,show.vtr,planet.3d,bands.bmp,shine.bmp,MULTITEXTMAP,SPHERE,545,250,1,FALSE,VISIBLE)",
-             Plays("{}", {.Frames = 3}, [](const PlayedExample& p) {
-                 EXPECT_NE(p.Pixel(0, 545, 250), kBlack) << "the object at its centre";
-                 EXPECT_EQ(p.Pixel(0, 300, 250), kBlack);
-             })),
-        Runs(kReference, "CREATEVAR(VISITS)", Plays("{}IFCALL(VISITS,=,,EMPTY)\n[EMPTY]\nRETURN\n", {.Frames = 3},
-                                                    [](const PlayedExample& p) { EXPECT_EQ(p.Entered("EMPTY"), 1) << "empty at first"; })),
-        Runs(kReference, "CALL(INTRO)", Plays("{}NOTHING\n[INTRO]\nRETURN\n", {.Frames = 3}, [](const PlayedExample& p) {
-                 EXPECT_EQ(p.Entered("INTRO"), 1);
-                 EXPECT_LT(p.Find("play RETURN"), p.Find("play NOTHING")) << "back after the CALL";
-             })),
-        Runs(kReference, "JUMP(MENU)", Plays("{}NOTHING\n[MENU]\nWAIT(0)\n", {.Frames = 3}, [](const PlayedExample& p) {
-                 EXPECT_NE(p.Find("section MENU entered by a jump"), std::string::npos);
-                 EXPECT_EQ(p.Find("play NOTHING"), std::string::npos) << "no coming back";
-             })),
+        Runs(kReference,
+             "CREATE3DOBJ(PLANET,show.vtr,planet.3d,bands.bmp,shine.bmp,MULTITEXTMAP,SPHERE,545,250,1,FALSE,VISIBLE)",
+             Plays("{}", {.Frames = 3},
+                   [](const PlayedExample& p) {
+                       EXPECT_NE(p.Pixel(0, 545, 250), kBlack) << "the object at its centre";
+                       EXPECT_EQ(p.Pixel(0, 300, 250), kBlack);
+                   })),
+        Runs(kReference, "CREATEVAR(VISITS)",
+             Plays("{}IFCALL(VISITS,=,,EMPTY)\n[EMPTY]\nRETURN\n", {.Frames = 3},
+                   [](const PlayedExample& p) { EXPECT_EQ(p.Entered("EMPTY"), 1) << "empty at first"; })),
+        Runs(kReference, "CALL(INTRO)",
+             Plays("{}NOTHING\n[INTRO]\nRETURN\n", {.Frames = 3},
+                   [](const PlayedExample& p) {
+                       EXPECT_EQ(p.Entered("INTRO"), 1);
+                       EXPECT_LT(p.Find("play RETURN"), p.Find("play NOTHING")) << "back after the CALL";
+                   })),
+        Runs(kReference, "JUMP(MENU)",
+             Plays("{}NOTHING\n[MENU]\nWAIT(0)\n", {.Frames = 3},
+                   [](const PlayedExample& p) {
+                       EXPECT_NE(p.Find("section MENU entered by a jump"), std::string::npos);
+                       EXPECT_EQ(p.Find("play NOTHING"), std::string::npos) << "no coming back";
+                   })),
         Runs(kReference, "REPEATEDCALL(BLINK,2)",
-             Plays("{}NOTHING\n[BLINK]\nWAIT(0)\nRETURN\n", {.Frames = 10}, [](const PlayedExample& p) {
-                 EXPECT_EQ(p.Entered("BLINK"), 3) << "called, then 2 more times";
-                 EXPECT_NE(p.Find("play NOTHING"), std::string::npos);
-             })),
-        Runs(kReference, "RETURN", Plays("CALL(PANEL)\nNOTHING\n[PANEL]\n{}", {.Frames = 3}, [](const PlayedExample& p) {
-                 EXPECT_LT(p.Find("play RETURN"), p.Find("play NOTHING")) << "the caller goes on after the call";
-             })),
+             Plays("{}NOTHING\n[BLINK]\nWAIT(0)\nRETURN\n", {.Frames = 10},
+                   [](const PlayedExample& p) {
+                       EXPECT_EQ(p.Entered("BLINK"), 3) << "called, then 2 more times";
+                       EXPECT_NE(p.Find("play NOTHING"), std::string::npos);
+                   })),
+        Runs(kReference, "RETURN",
+             Plays("CALL(PANEL)\nNOTHING\n[PANEL]\n{}", {.Frames = 3},
+                   [](const PlayedExample& p) {
+                       EXPECT_LT(p.Find("play RETURN"), p.Find("play NOTHING")) << "the caller goes on after the call";
+                   })),
         Runs(kReference, "IFCALL(VISITS,=,1,WELCOME)",
              Plays("CREATEVAR(VISITS)\nSETVALUE(VISITS,1)\n{}[WELCOME]\nRETURN\n", {.Frames = 3},
                    [](const PlayedExample& p) { EXPECT_EQ(p.Entered("WELCOME"), 1); })),
         Runs(kReference, "SETVALUE(VISITS,1)",
              Plays("CREATEVAR(VISITS)\n{}IFCALL(VISITS,=,2,TWO)\n[TWO]\nRETURN\n", {.Frames = 3},
                    [](const PlayedExample& p) { EXPECT_EQ(p.Entered("TWO"), 1) << "VISITS became 2"; })),
-        Runs(kReference, "WAIT(1500)", Plays("{}NOTHING\n", {.Frames = 50}, [](const PlayedExample& p) {
-                 EXPECT_TRUE(Between(p.WaitEndedAt("WAIT(1500)"), 1500, 1534)) << p.Err();
-                 EXPECT_NE(p.Find("play NOTHING"), std::string::npos);
-             })),
+        Runs(kReference, "WAIT(1500)",
+             Plays("{}NOTHING\n", {.Frames = 50},
+                   [](const PlayedExample& p) {
+                       EXPECT_TRUE(Between(p.WaitEndedAt("WAIT(1500)"), 1500, 1534)) << p.Err();
+                       EXPECT_NE(p.Find("play NOTHING"), std::string::npos);
+                   })),
         Runs(kReference, "MOVEIMAGE(BALL,300,200,800)",
              Plays("CREATEIMAGE(BALL,show.vtr,ball.bmp,0,200,SPRITE,VISIBLE,MUSTCLEAR)\n{}", {.Frames = 30},
                    [](const PlayedExample& p) {
@@ -344,37 +380,51 @@ const std::vector<Row>& Table() {
                    [](const PlayedExample& p) {
                        EXPECT_TRUE(Between(p.WaitEndedAt("WAITFORPOS(MUSIC,50000000)"), 5000, 5100)) << p.Err();
                    })),
-        Runs(kReference, "ENDPART", Plays("CREATEVAR(PART)\nSETVALUE(PART,1)\n{}IFCALL(PART,=,1,SECOND)\n[SECOND]\nWAIT(0)\n",
-                                          {.Frames = 5}, [](const PlayedExample& p) {
-                                              EXPECT_EQ(p.Entered("SECOND"), 1) << "the next part, with the variable";
-                                          })),
-        Runs(kReference, "EXECUTE(xcalc)", Plays("{}", {.Frames = 3}, [](const PlayedExample& p) {
-                 EXPECT_EQ(StandInLog(p, 1), "xcalc \n") << "the program, found in any letter case";
-             })),
-        Runs(kReference, "WINOPEN(http://example.org/)", Plays("{}", {.Frames = 3}, [](const PlayedExample& p) {
-                 std::istringstream log(StandInLog(p, 2));
-                 std::set<std::string> opened;  // the two openers run side by side
-                 for (std::string line; std::getline(log, line);) opened.insert(line);
-                 EXPECT_EQ(opened, (std::set<std::string>{"xdg-open HTTP://EXAMPLE.ORG/", "xdg-open manual.pdf"}))
-                     << "the desktop's program opens the address and the document, found in any letter case";
-             })),
-        Runs(kReference, "CLEAR($001F001F)", Plays("{}", {.Frames = 2}, [](const PlayedExample& p) {
-                 EXPECT_TRUE(Near(p.Pixel(0, 10, 10), {0, 0, 248}, 8)) << p.Pixel(0, 10, 10);
-             })),
-        Runs(kReference, "LOADBACKGROUND(show.vtr,studio.bmp)", Plays("{}", {.Frames = 2}, [](const PlayedExample& p) {
-                 EXPECT_TRUE(Near(p.Pixel(0, 10, 10), StageColours::Studio)) << p.Pixel(0, 10, 10);
-             })),
+        Runs(kReference, "ENDPART",
+             Plays("CREATEVAR(PART)\nSETVALUE(PART,1)\n{}IFCALL(PART,=,1,SECOND)\n[SECOND]\nWAIT(0)\n", {.Frames = 5},
+                   [](const PlayedExample& p) {
+                       EXPECT_EQ(p.Entered("SECOND"), 1) << "the next part, with the variable";
+                   })),
+        Runs(kReference, "EXECUTE(xcalc)",
+             Plays("{}", {.Frames = 3},
+                   [](const PlayedExample& p) {
+                       EXPECT_EQ(StandInLog(p, 1), "xcalc \n") << "the program, found in any letter case";
+                   })),
+        Runs(kReference, "WINOPEN(http://example.org/)",
+             Plays("{}", {.Frames = 3},
+                   [](const PlayedExample& p) {
+                       std::istringstream log(StandInLog(p, 2));
+                       std::set<std::string> opened;  // the two openers run side by side
+                       for (std::string line; std::getline(log, line);) opened.insert(line);
+                       EXPECT_EQ(opened, (std::set<std::string>{"xdg-open HTTP://EXAMPLE.ORG/", "xdg-open manual.pdf"}))
+                           << "the desktop's program opens the address and the document, found in any letter case";
+                   })),
+        Runs(kReference, "CLEAR($001F001F)",
+             Plays("{}", {.Frames = 2},
+                   [](const PlayedExample& p) {
+                       EXPECT_TRUE(Near(p.Pixel(0, 10, 10), {0, 0, 248}, 8)) << p.Pixel(0, 10, 10);
+                   })),
+        Runs(kReference, "LOADBACKGROUND(show.vtr,studio.bmp)",
+             Plays("{}", {.Frames = 2},
+                   [](const PlayedExample& p) {
+                       EXPECT_TRUE(Near(p.Pixel(0, 10, 10), StageColours::Studio)) << p.Pixel(0, 10, 10);
+                   })),
         Runs(kReference, "[ABOUT]",
              Plays("CREATEIMAGE(BALL,show.vtr,ball.bmp,-64,200,SPRITE,VISIBLE,MUSTCLEAR)\nCALL(ABOUT)\n{}"
-                   "SETIMAGEPOS(BALL,300,200,VISIBLE)\n", {.Frames = 3}, [](const PlayedExample& p) {
+                   "SETIMAGEPOS(BALL,300,200,VISIBLE)\n",
+                   {.Frames = 3},
+                   [](const PlayedExample& p) {
                        EXPECT_EQ(BallEdge(p.Row(0, 232)), 302) << "the caller's ball, moved, is drawn";
                    })),
-        Runs(kReference, "FREE(INTRO)",
-             Plays("CREATEIMAGE(INTRO,show.vtr,logo.bmp,100,100,SPRITE,VISIBLE,MUSTCLEAR)\nWAIT(0)\n{}WAIT(200)\nCLEAR(0)\n",
-                   {.Frames = 12}, [](const PlayedExample& p) {
-                       EXPECT_TRUE(Near(p.Pixel(3, 110, 105), StageColours::Logo)) << "what it drew stays";
-                       EXPECT_EQ(p.Pixel(0, 110, 105), kBlack) << "until the background is painted again";
-                   })),
+        Runs(
+            kReference, "FREE(INTRO)",
+            Plays(
+                "CREATEIMAGE(INTRO,show.vtr,logo.bmp,100,100,SPRITE,VISIBLE,MUSTCLEAR)\nWAIT(0)\n{}WAIT(200)\nCLEAR(0)\n",
+                {.Frames = 12},
+                [](const PlayedExample& p) {
+                    EXPECT_TRUE(Near(p.Pixel(3, 110, 105), StageColours::Logo)) << "what it drew stays";
+                    EXPECT_EQ(p.Pixel(0, 110, 105), kBlack) << "until the background is painted again";
+                })),
         Runs(kReference, "SETIMAGEPOS(BALL,-64,330,VISIBLE,255)",
              Plays("CREATEIMAGE(BALL,show.vtr,ball.bmp,300,330,SPRITE,VISIBLE,MUSTCLEAR)\nWAIT(0)\n{}", {.Frames = 4},
                    [](const PlayedExample& p) {
@@ -396,19 +446,23 @@ const std::vector<Row>& Table() {
                        EXPECT_EQ(p.Pixel(0, 180, 132), kBlack) << "one 64-pixel frame at a time";
                    })),
         Runs(kReference, "MOVEIMAGE(BALL,110,390,700)",
-             Plays("CREATEIMAGE(BALL,show.vtr,ball.bmp,0,390,SPRITE,VISIBLE,MUSTCLEAR)\n"
-                   "CREATEIMAGE(PHOTO,show.vtr,photo.bmp,300,50,NOSPRITE,VISIBLE,MUSTCLEAR)\nSHOWIMAGE(PHOTO,VISIBLE,0)\n"
-                   "CREATEIMAGE(CARD,show.vtr,card.bmp,400,300,NOSPRITE,VISIBLE,MUSTCLEAR)\n{}",
-                   {.Frames = 40}, [](const PlayedExample& p) {
-                       EXPECT_EQ(BallEdge(p.Row(0, 422)), 112) << "the ball at 110,390";
-                       EXPECT_TRUE(Near(p.Pixel(0, 340, 80), StageColours::Photo)) << "the photo opaque";
-                       EXPECT_LT(p.Pixel(10, 340, 80).G, 150) << "after fading in";
-                       EXPECT_TRUE(Near(p.Pixel(0, 175, 245), StageColours::Card)) << "the card 120 x 120 at 60,130";
-                       EXPECT_EQ(p.Pixel(0, 420, 320), kBlack);
-                   })),
+             Plays(
+                 "CREATEIMAGE(BALL,show.vtr,ball.bmp,0,390,SPRITE,VISIBLE,MUSTCLEAR)\n"
+                 "CREATEIMAGE(PHOTO,show.vtr,photo.bmp,300,50,NOSPRITE,VISIBLE,MUSTCLEAR)\nSHOWIMAGE(PHOTO,VISIBLE,0)\n"
+                 "CREATEIMAGE(CARD,show.vtr,card.bmp,400,300,NOSPRITE,VISIBLE,MUSTCLEAR)\n{}",
+                 {.Frames = 40},
+                 [](const PlayedExample& p) {
+                     EXPECT_EQ(BallEdge(p.Row(0, 422)), 112) << "the ball at 110,390";
+                     EXPECT_TRUE(Near(p.Pixel(0, 340, 80), StageColours::Photo)) << "the photo opaque";
+                     EXPECT_LT(p.Pixel(10, 340, 80).G, 150) << "after fading in";
+                     EXPECT_TRUE(Near(p.Pixel(0, 175, 245), StageColours::Card)) << "the card 120 x 120 at 60,130";
+                     EXPECT_EQ(p.Pixel(0, 420, 320), kBlack);
+                 })),
         Runs(kReference, "SETBUTTON(NEXT,ENABLED,VISIBLE,FALSE)",
              Plays("CREATEBUTTON(NEXT,show.vtr,next-n.bmp,next-h.bmp,next-p.bmp,520,420,255,INVISIBLE,DISABLED,PAGE2)\n"
-                   "WAIT(0)\n{}[PAGE2]\nRETURN\n", {.Frames = 20, .Input = Click(10, 540, 430)}, [](const PlayedExample& p) {
+                   "WAIT(0)\n{}[PAGE2]\nRETURN\n",
+                   {.Frames = 20, .Input = Click(10, 540, 430)},
+                   [](const PlayedExample& p) {
                        EXPECT_EQ(p.Pixel(1, 540, 430), kBlack);
                        EXPECT_TRUE(Near(p.Pixel(5, 540, 430), StageColours::Next)) << "visible";
                        EXPECT_EQ(p.Entered("PAGE2"), 1) << "enabled and not held down";
@@ -416,7 +470,8 @@ const std::vector<Row>& Table() {
         Runs(kReference, "MOVEBUTTON(MPICTURES,44,148,450)",
              Plays("CREATEBUTTON(MPICTURES,show.vtr,next-n.bmp,,,300,148,255,VISIBLE,ENABLED,RETURN)\n"
                    "CREATEBUTTON(MQUIT,show.vtr,next-n.bmp,,,300,300,255,VISIBLE,ENABLED,RETURN)\n{}",
-                   {.Frames = 25}, [](const PlayedExample& p) {
+                   {.Frames = 25},
+                   [](const PlayedExample& p) {
                        EXPECT_TRUE(Near(p.Pixel(0, 54, 158), StageColours::Next)) << "moved";
                        EXPECT_EQ(p.Pixel(0, 310, 158), kBlack);
                        EXPECT_TRUE(Near(p.Pixel(1, 310, 310), StageColours::Next));
@@ -424,16 +479,18 @@ const std::vector<Row>& Table() {
                    })),
         Runs(kReference, "SHOWTEXT(STEP1,VISIBLE)",
              Plays("CREATETEXT(STEP1,\"Step one\",24,14,300,40,ARIAL24)\nSHOWTEXT(STEP1,INVISIBLE)\nWAIT(100)\n{}",
-                   {.Frames = 8}, [](const PlayedExample& p) {
+                   {.Frames = 8},
+                   [](const PlayedExample& p) {
                        EXPECT_FALSE(AnyDrawn(p, 2, 24, 14, 324, 54));
                        EXPECT_TRUE(AnyDrawn(p, 0, 24, 14, 324, 54));
                    })),
         Runs(kReference, "MOVETEXT(CODE,36,372,800)",
-             Plays("CREATETEXT(CODE,\"10 PRINT\",300,100,200,30,CURRIER12)\n{}", {.Frames = 30}, [](const PlayedExample& p) {
-                 EXPECT_TRUE(AnyDrawn(p, 1, 300, 100, 500, 130));
-                 EXPECT_FALSE(AnyDrawn(p, 0, 300, 100, 500, 130));
-                 EXPECT_TRUE(AnyDrawn(p, 0, 36, 372, 236, 402)) << "moved with its box";
-             })),
+             Plays("CREATETEXT(CODE,\"10 PRINT\",300,100,200,30,CURRIER12)\n{}", {.Frames = 30},
+                   [](const PlayedExample& p) {
+                       EXPECT_TRUE(AnyDrawn(p, 1, 300, 100, 500, 130));
+                       EXPECT_FALSE(AnyDrawn(p, 0, 300, 100, 500, 130));
+                       EXPECT_TRUE(AnyDrawn(p, 0, 36, 372, 236, 402)) << "moved with its box";
+                   })),
         Runs(kReference, "PLAYANIM(CLIP)",
              Plays("CREATEANIM(CLIP,clip.avi,160,120,0,0,FALSE,NOLOOPED)\n{}", {.Frames = 135, .Media = true},
                    [](const PlayedExample& p) {
@@ -442,26 +499,35 @@ const std::vector<Row>& Table() {
                        EXPECT_TRUE(Between(p.WaitEndedAt("WAITFOR(CLIP)"), 3900, 4200)) << "its 4 s end" << p.Err();
                    })),
         Runs(kReference, "CREATESOUND(MELODY,melody.wav,FALSE,LOOPED)",
-             Plays("{}", {.Frames = 120, .Media = true, .AudioOut = true}, [](const PlayedExample& p) {
-                 EXPECT_GT(Loudest(p, 0.1, 2.9), 4000) << "3 s of the looped wave";
-                 EXPECT_GT(Loudest(p, 2.0, 2.9), 4000) << "past its 1 s";
-                 EXPECT_EQ(Loudest(p, 3.1, 3.9), 0) << "then it stops";
-             })),
+             Plays("{}", {.Frames = 120, .Media = true, .AudioOut = true},
+                   [](const PlayedExample& p) {
+                       EXPECT_GT(Loudest(p, 0.1, 2.9), 4000) << "3 s of the looped wave";
+                       EXPECT_GT(Loudest(p, 2.0, 2.9), 4000) << "past its 1 s";
+                       EXPECT_EQ(Loudest(p, 3.1, 3.9), 0) << "then it stops";
+                   })),
         Runs(kReference, "SHOW3DOBJ(PLANET,,,,,2000,VISIBLE)",
-             Plays("CREATE3DOBJ(PLANET,show.vtr,planet.3d,bands.bmp,shine.bmp,TEXTMAP,SPHERE,545,250,1,FALSE,INVISIBLE)\n"
-                   "WAIT(0)\n{}", {.Frames = 4}, [](const PlayedExample& p) {
-                       EXPECT_EQ(p.Pixel(1, 545, 250), kBlack);
-                       EXPECT_NE(p.Pixel(0, 545, 250), kBlack) << "shown";
-                   })),
-        Runs(kReference, "ROT3DOBJBETA(COIN,0,6000,CONTINOUOS)",
-             Plays("CREATE3DOBJ(COIN,show.vtr,planet.3d,bands.bmp,shine.bmp,TEXTMAP,SPHERE,320,240,1,FALSE,VISIBLE)\n{}",
-                   {.Frames = 47}, [](const PlayedExample& p) {
-                       const int before = Drawn(p.Row(1, 240)), later = Drawn(p.Row(46, 240));
-                       EXPECT_LT(later * 4, before * 3) << "a quarter turn shows the bar end on: " << before << " " << later;
-                   })),
+             Plays(
+                 "CREATE3DOBJ(PLANET,show.vtr,planet.3d,bands.bmp,shine.bmp,TEXTMAP,SPHERE,545,250,1,FALSE,INVISIBLE)\n"
+                 "WAIT(0)\n{}",
+                 {.Frames = 4},
+                 [](const PlayedExample& p) {
+                     EXPECT_EQ(p.Pixel(1, 545, 250), kBlack);
+                     EXPECT_NE(p.Pixel(0, 545, 250), kBlack) << "shown";
+                 })),
+        Runs(
+            kReference, "ROT3DOBJBETA(COIN,0,6000,CONTINOUOS)",
+            Plays("CREATE3DOBJ(COIN,show.vtr,planet.3d,bands.bmp,shine.bmp,TEXTMAP,SPHERE,320,240,1,FALSE,VISIBLE)\n{}",
+                  {.Frames = 47},
+                  [](const PlayedExample& p) {
+                      const int before = Drawn(p.Row(1, 240)), later = Drawn(p.Row(46, 240));
+                      EXPECT_LT(later * 4, before * 3)
+                          << "a quarter turn shows the bar end on: " << before << " " << later;
+                  })),
         Runs(kReference, "ZOOM3D(COIN,300,700)",
              Plays("CREATE3DOBJ(COIN,show.vtr,planet.3d,bands.bmp,shine.bmp,TEXTMAP,SPHERE,320,240,1,FALSE,VISIBLE)\n"
-                   "WAIT(0)\n{}", {.Frames = 30}, [](const PlayedExample& p) {
+                   "WAIT(0)\n{}",
+                   {.Frames = 30},
+                   [](const PlayedExample& p) {
                        const int before = Drawn(p.Row(1, 240)), after = Drawn(p.Row(0, 240));
                        EXPECT_GT(after * 4, before * 5) << "zoomed in: " << before << " " << after;
                    })),
@@ -516,8 +582,10 @@ std::vector<Row> Runnable() {
 std::string TestName(const testing::TestParamInfo<Row>& info) {
     std::string name;
     for (const char c : fs::path(info.param.File).stem().string() + "_" + info.param.Key)
-        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        else if (!name.empty() && name.back() != '_') name += '_';
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
     while (!name.empty() && name.back() == '_') name.pop_back();
     return name;
 }

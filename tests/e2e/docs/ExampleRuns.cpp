@@ -58,10 +58,14 @@ void WriteStandIn(const fs::path& path, const fs::path& log) {
 // frames headless instead.
 void WritePlayerStandIn(const fs::path& path) {
     const std::string real = PlayerPath().string();
-    WriteText(path, "#!/bin/sh\n"
-                    "for a in \"$@\"; do case \"$a\" in [Ww][Ii][Nn][Dd][Oo][Ww][Ee][Dd])\n"
-                    "  exec '" + real + "' --no-dialogs --headless --frames 60 \"$@\";; esac; done\n"
-                    "exec '" + real + "' --no-dialogs \"$@\"\n");
+    WriteText(path,
+              "#!/bin/sh\n"
+              "for a in \"$@\"; do case \"$a\" in [Ww][Ii][Nn][Dd][Oo][Ww][Ee][Dd])\n"
+              "  exec '" +
+                  real +
+                  "' --no-dialogs --headless --frames 60 \"$@\";; esac; done\n"
+                  "exec '" +
+                  real + "' --no-dialogs \"$@\"\n");
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
@@ -120,8 +124,8 @@ PlayedExample::PlayedExample(const std::string& script, const PlayOptions& optio
     fs::create_directory(bin);
     for (const char* program : {"xdg-open", "xcalc"}) WriteStandIn(bin / program, dir_.Path / "stand-ins.log");
     WriteText(dir_.Path / "show.qrn", script);
-    std::vector<std::string> args{"--headless", "--capture", "--trace", "--no-dialogs",
-                                  "--frames", std::to_string(options.Frames)};
+    std::vector<std::string> args{"--headless",   "--capture", "--trace",
+                                  "--no-dialogs", "--frames",  std::to_string(options.Frames)};
     if (!options.Input.empty()) {
         WriteText(dir_.Path / "clicks.txt", options.Input);
         args.insert(args.end(), {"--input", "clicks.txt"});

@@ -53,8 +53,7 @@ std::vector<FencedBlock> FencedBlocks(std::string_view text, const std::string& 
             open->Text.append(line).append("\n");
         }
     }
-    if (open)
-        throw std::runtime_error(file + ":" + std::to_string(open->Line) + ": the fenced block is never closed");
+    if (open) throw std::runtime_error(file + ":" + std::to_string(open->Line) + ": the fenced block is never closed");
     return blocks;
 }
 

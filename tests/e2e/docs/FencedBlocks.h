@@ -9,7 +9,7 @@ namespace quarn::test {
 
 struct FencedBlock {
     std::string File{};  // the page, as the table names it ("README.md", "docs/script-reference.md")
-    int Line = 0;      // the line of the opening fence
+    int Line = 0;        // the line of the opening fence
     std::string Info{};  // the word after the opening fence ("sh"), or empty
     std::string Text{};  // the lines between the fences, each ended by '\n'
     std::string Key{};   // the first line of Text that is not blank, trimmed, its runs of blanks made one

@@ -1,9 +1,9 @@
 // The fenced blocks of a page as the examples' table sees them.
-#include "FencedBlocks.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "FencedBlocks.h"
 
 namespace quarn::test {
 namespace {
