@@ -16,14 +16,16 @@ namespace quarn::test {
 // The pixels of row y, left to right.
 std::vector<Rgb> RowOf(const Picture& picture, int y);
 
-// The files the examples name, made in a folder: show.vtr (the quick start's pictures and the
-// other pictures and mesh of the script reference, each a flat colour), story.txt, manual.pdf and
-// the default fonts; with media also clip.avi (the four-colour video, 4 s), theme.ogg (6 s of
-// sound) and melody.wav and click.wav.
+// The flat colours of the stage's pictures (the coin sheet's two frames are CoinA and CoinB).
 struct StageColours {
     static constexpr Rgb Logo{248, 40, 40}, Next{40, 40, 248}, Studio{200, 160, 40}, Photo{40, 224, 40},
         Card{240, 240, 40}, Glass{248, 248, 248}, CoinA{248, 0, 0}, CoinB{0, 0, 248};
 };
+
+// The files the examples name, made in a folder: show.vtr (the quick start's pictures and the
+// other pictures and mesh of the script reference), story.txt, manual.pdf and the default fonts;
+// with media also clip.avi (the four-colour video, 4 s), theme.ogg (a 6 s tone), and melody.wav
+// (1 s) and click.wav (0.1 s) of the same tone.
 void MakeStage(const std::filesystem::path& folder, bool media);
 
 // A script played headless in a stage folder: --capture --trace --no-dialogs, --frames, and
@@ -84,7 +86,7 @@ private:
 // The source tree's path of a file of the repository.
 std::filesystem::path SourcePath(const std::string& relative);
 
-// Colours a 5-6-5 display shows the same.
+// Whether two colours match within a tolerance per channel (the display has 5-6-5 pixels).
 bool Near(Rgb a, Rgb b, int tolerance = 12);
 // Whether the colour is the orange of the quick start's ball (never the sky's blue or black).
 bool IsBall(Rgb c);
