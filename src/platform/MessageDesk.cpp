@@ -40,6 +40,11 @@ void MessageDesk::Show(const Message& message) {
     if (!box_->Show(message)) waiting_.Add(message);
 }
 
+void MessageDesk::ShowInWindow(const Message& message) {
+    WriteLines(MessageLines(message));
+    if (box_) waiting_.Add(message);
+}
+
 bool MessageDesk::FirstShowing(const Message& message) {
     if (message.Kind == MessageKind::Fatal) return true;
     std::lock_guard lock(mutex_);
@@ -47,6 +52,10 @@ bool MessageDesk::FirstShowing(const Message& message) {
 }
 
 void ShowMessage(const Message& message) { MessageDesk::Process().Show(message); }
+
+void WindowMessage(const std::string& caption, const std::string& text) {
+    MessageDesk::Process().ShowInWindow({caption, text, "", MessageKind::Notice});
+}
 
 void MessageBox(const std::string& caption, const std::string& text) { ShowMessage({caption, text, "", MessageKind::Notice}); }
 

@@ -37,6 +37,9 @@ public:
     // in Waiting() when it cannot show the message. A notice whose text was shown as a box before
     // (in either way) is not shown again; a fatal message always is.
     void Show(const Message& message);
+    // A notice that belongs over the presentation (a live reload's fault): its lines on standard
+    // error, then, with boxes on, a place in Waiting() every time it comes, never the system's box.
+    void ShowInWindow(const Message& message);
 
     // What waits for the player's window (MessageScreen.h).
     PendingMessages& Waiting() { return waiting_; }
