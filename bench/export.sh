@@ -8,13 +8,16 @@
 # usage: bench/export.sh [BUILD_DIR]
 #   BUILD_DIR     a build with the player and the demo (default build/release, made by ./run.sh)
 #   EXPORT_RUNS   runs of each (default 3); EXPORT_THREADS the video encoders' threads, as the
-#                 player uses them (default 4); EXPORT_KEEP=1 keeps the work folder
+#                 player uses them (default 4); EXPORT_FRAMES only the first N frames of the tour
+#                 (a quick look, as the tests take it); EXPORT_KEEP=1 keeps the work folder
 set -euo pipefail
 build=$(cd "${1:-build/release}" && pwd)
 player=$build/quarn
 demo=$build/demo
 runs=${EXPORT_RUNS:-3}
 threads=${EXPORT_THREADS:-4}
+limit=()
+[ -n "${EXPORT_FRAMES:-}" ] && limit=(--frames "$EXPORT_FRAMES")
 for needed in "$player" "$demo/demo.qrn" "$demo/demo.vtr" "$demo/tour.txt"; do
   if [ ! -e "$needed" ]; then
     echo "export.sh: $needed is missing; build first (./run.sh)" >&2
@@ -31,7 +34,7 @@ cd "$work"
 
 # The frames and the sound of the tour, as the export plays them.
 mkdir frames
-(cd frames && "$player" --headless --capture --input ../tour.txt --audio-out ../sound.wav ../demo.qrn 2>/dev/null)
+(cd frames && "$player" --headless --capture "${limit[@]}" --input ../tour.txt --audio-out ../sound.wav ../demo.qrn 2>/dev/null)
 frames=(frames/*.bmp)
 first=${frames[0]}
 size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$first")
@@ -50,8 +53,8 @@ ffmpeg_webm() {
   ffmpeg_encode -c:v libvpx-vp9 -deadline good -cpu-used 4 -crf 32 -b:v 0 -row-mt 1 -tile-columns 1 \
     -c:a libopus -b:a 128k ffmpeg.webm
 }
-player_mp4() { "$player" --export player.mp4 --input tour.txt demo.qrn; }
-player_webm() { "$player" --export player.webm --input tour.txt demo.qrn; }
+player_mp4() { "$player" --export player.mp4 "${limit[@]}" --input tour.txt demo.qrn; }
+player_webm() { "$player" --export player.webm "${limit[@]}" --input tour.txt demo.qrn; }
 
 # The wall seconds and the CPU seconds (user and system, threads included) of a command, appended
 # to the file of its name.

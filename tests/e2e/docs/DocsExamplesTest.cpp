@@ -262,7 +262,7 @@ const std::vector<Row>& Table() {
                "a benchmark of a real window; e2e_window_test's PacingBenchmark runs it on this build"),
         Cannot(kReadme,
                "bench/export.sh build/release # the demo's tour to MP4 and WebM, and ffmpeg on the same frames",
-               "a benchmark of a Release build against the ffmpeg command line: minutes of encoding"),
+               "minutes of encoding; e2e_export_test's ExportBenchmark runs it on this build, on a second of the tour"),
         Runs(kReadme, "cd build/release/demo && ../quarn demo.qrn windowed", Shell({}, Quiet)),
         Runs(kReadme, "cd build/release/demo/accel && ../../quarn accel.qrn windowed", Shell({}, Quiet)),
         Cannot(kReadme,

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,19 @@ TEST(ExportProcess, CtrlCEndsPlayWithAFileThatPlays) {
     const Streams streams = ProbeStreams("endless.mp4");
     EXPECT_GE(streams.Video.Frames, 30);
     EXPECT_EQ(DecodedPictures("endless.mp4", 64, 48).size(), size_t(streams.Video.Frames));
+}
+
+// The README's export benchmark runs: both kinds are timed against ffmpeg on the same pictures.
+TEST(ExportBenchmark, TheScriptComparesBothKindsWithFfmpegOnTheSamePictures) {
+    const RunResult r =
+        RunProcess({"bash", QUARN_SOURCE_DIR "/bench/export.sh", QUARN_BUILD_DIR},
+                   {.Timeout = std::chrono::seconds(300), .Env = {"EXPORT_RUNS=1", "EXPORT_FRAMES=30"}});
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    for (const char* kind : {"mp4", "webm"}) {
+        const std::regex report(std::string("\\n") + kind +
+                                R"( +[0-9.]+ s +[0-9.]+ s +[0-9.]+ \((met|missed)\) +[0-9.]+ s +[0-9.]+ s +the same pictures)");
+        EXPECT_TRUE(std::regex_search(r.Out, report)) << kind << "\n" << r.Out;
+    }
 }
 
 }  // namespace
