@@ -37,8 +37,10 @@ int PlayScript(const CommandLine& cl, EngineRunOptions options) {
         source.FileName = cl.Script();
     }
     PlayEngineFactory engines(std::move(options));
+    TQuarn quarn(messages, engines);
+    // Every message of the run says where in the script it came from, load faults caught below too.
+    const MessageDesk::PlacesLink placed(MessageDesk::Process(), quarn.Place);
     try {
-        TQuarn quarn(messages, engines);
         if (cl.Trace) quarn.Trace.SetSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         quarn.Run(source, cl.Check);
     } catch (const ProcessExit& e) {

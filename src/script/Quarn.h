@@ -10,6 +10,7 @@
 #include "script/EngineLink.h"
 #include "script/Interpreter.h"
 #include "script/Messages.h"
+#include "script/Place.h"
 #include "script/Records.h"
 #include "script/Trace.h"
 
@@ -96,6 +97,8 @@ public:
     std::unique_ptr<EngineLink> Engine;
     // --trace: off unless given a sink.
     TZQTrace Trace;
+    // The line whose work is under way, for the messages it causes (MessageDesk::PlacesLink).
+    TZQPlace Place;
     TZQControls Controls;
     TZQInterpreter Interpreter;
 
