@@ -34,16 +34,28 @@ MessageDesk& MessageDesk::Process() {
 
 void MessageDesk::SetSystemBox(std::unique_ptr<SystemMessageBox> box) { box_ = std::move(box); }
 
-MessageDesk::PlacesLink::PlacesLink(MessageDesk& desk, const MessagePlaces& places) : desk_(desk) {
+MessageDesk::PlacesLink::PlacesLink(MessageDesk& desk, const MessagePlaces& places, const MessageGlossary* glossary)
+    : desk_(desk) {
     std::lock_guard lock(desk_.mutex_);
     previous_ = std::exchange(desk_.places_, &places);
+    previousGlossary_ = std::exchange(desk_.glossary_, glossary);
     previousThread_ = std::exchange(desk_.placesThread_, std::this_thread::get_id());
 }
 
 MessageDesk::PlacesLink::~PlacesLink() {
     std::lock_guard lock(desk_.mutex_);
     desk_.places_ = previous_;
+    desk_.glossary_ = previousGlossary_;
     desk_.placesThread_ = previousThread_;
+}
+
+Message MessageDesk::Glossed(const Message& message) {
+    Message glossed = message;
+    std::lock_guard lock(mutex_);
+    if (!glossary_) return glossed;
+    if (const std::string meaning = glossary_->Meaning(message.Text); !meaning.empty())
+        glossed.Text += " (" + meaning + ")";
+    return glossed;
 }
 
 Message MessageDesk::Placed(const Message& message) {
@@ -57,7 +69,7 @@ Message MessageDesk::Placed(const Message& message) {
 void MessageDesk::Show(const Message& shown) {
     const Message message = Placed(shown);
     // First, so a terminal has the message even while its box waits for a click.
-    WriteLines(MessageLines(message));
+    WriteLines(MessageLines(Glossed(message)));
     if (!box_ || !FirstShowing(message)) return;
     if (!box_->Show(message)) waiting_.Add(message);
 }

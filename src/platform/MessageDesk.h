@@ -43,11 +43,11 @@ public:
 
     // While it lives, the messages shown on the thread that made it are placed by places: the
     // script engine's work under way. Messages of other threads are not: what places would tell
-    // belongs to the thread that plays. A link made while another lives stands in for it until
-    // it goes.
+    // belongs to the thread that plays. With a glossary, standard error has each text's meaning
+    // after it. A link made while another lives stands in for it until it goes.
     class PlacesLink {
     public:
-        PlacesLink(MessageDesk& desk, const MessagePlaces& places);
+        PlacesLink(MessageDesk& desk, const MessagePlaces& places, const MessageGlossary* glossary = nullptr);
         ~PlacesLink();
         PlacesLink(const PlacesLink&) = delete;
         PlacesLink& operator=(const PlacesLink&) = delete;
@@ -55,6 +55,7 @@ public:
     private:
         MessageDesk& desk_;
         const MessagePlaces* previous_;
+        const MessageGlossary* previousGlossary_;
         std::thread::id previousThread_;
     };
 
@@ -66,12 +67,15 @@ private:
     bool FirstShowing(const Message& message);
     // The message with the place line its places give, when it has none and comes from their thread.
     Message Placed(const Message& message);
+    // The message with its meaning after its text, for standard error, when a glossary is linked.
+    Message Glossed(const Message& message);
 
     std::unique_ptr<SystemMessageBox> box_;
     std::mutex mutex_;
     std::set<std::string> shownTexts_;
     PendingMessages waiting_;
     const MessagePlaces* places_ = nullptr;
+    const MessageGlossary* glossary_ = nullptr;
     std::thread::id placesThread_;
 };
 

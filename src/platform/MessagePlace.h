@@ -14,6 +14,14 @@ public:
     virtual std::string Where() const = 0;
 };
 
+// English meanings of the messages' texts, which --check writes after each text.
+class MessageGlossary {
+public:
+    virtual ~MessageGlossary() = default;
+    // The meaning of a message's text (UTF-8); empty when it has none.
+    virtual std::string Meaning(const std::string& text) const = 0;
+};
+
 // The place line for where (empty: no line at all) and the media file (UTF-8; empty: none).
 std::string PlaceLine(const std::string& where, const std::string& file);
 
