@@ -31,9 +31,11 @@ TEST(LintProcess, FindingsOnStandardOutputAndTheExitCode) {
     };
     const Case cases[] = {
         {{"--lint", "bad.qrn"}, 1,
-         "bad.qrn:2: error: Nem létező szekció: NOWHERE\nbad.qrn:3: warning: variable never used: A\n", true},
+         "bad.qrn:2: error: Nem létező szekció: NOWHERE (no such section)\nbad.qrn:3: warning: variable never used: A\n",
+         true},
         {{"bad.qrn", "--json", "--lint"}, 1,
-         "[\n {\"file\": \"bad.qrn\", \"line\": 2, \"severity\": \"error\", \"message\": \"Nem létező szekció: NOWHERE\"},\n"
+         "[\n {\"file\": \"bad.qrn\", \"line\": 2, \"severity\": \"error\", \"message\": \"Nem létező szekció: NOWHERE\", "
+         "\"meaning\": \"no such section\"},\n"
          " {\"file\": \"bad.qrn\", \"line\": 3, \"severity\": \"warning\", \"message\": \"variable never used: A\"}\n]\n",
          true},
         {{"--lint", "warn.qrn"}, 0, "warn.qrn:1: warning: variable never used: A\n", true},
