@@ -1,10 +1,12 @@
 // The player's entry: the command line, the script's source, and the exit code.
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/VideoExport.h"
 #include "run/CommandLine.h"
 #include "platform/Dialogs.h"
+#include "platform/FileWatch.h"
 #include "platform/MessageDesk.h"
 #include "platform/MessageScreen.h"
 #include "platform/ResolvePath.h"
@@ -44,6 +46,7 @@ int PlayScript(const CommandLine& cl, EngineRunOptions options) {
     const CatalogueGlossary glossary;
     const MessageDesk::PlacesLink placed(MessageDesk::Process(), quarn.Place, cl.Check ? &glossary : nullptr);
     try {
+        if (cl.Watch) quarn.Watch = std::make_unique<ScriptWatch>(MakeFolderWatch());
         if (cl.Trace) quarn.Trace.SetSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         quarn.Run(source, cl.Check);
     } catch (const ProcessExit& e) {
@@ -76,6 +79,14 @@ int Lint(const CommandLine& cl) {
     const LintReport report = LintScript(cl.Script());
     std::fputs((cl.Json ? report.Json() : report.Text()).c_str(), stdout);
     return report.HasErrors() ? 1 : 0;
+}
+
+// --check: the load's messages on standard error; 1 for a load error, and for a package that the
+// script names and that is not there, which loading only reports picture by picture.
+int Check(const CommandLine& cl, EngineRunOptions options) {
+    const int code = Play(cl, std::move(options));
+    if (code != 0 || cl.Args.empty()) return code;
+    return LintPackages(cl.Script()).HasErrors() ? 1 : 0;
 }
 
 // A run nobody watches (headless or exported) plays to QUIT, to --frames, to the end of the
@@ -155,5 +166,6 @@ int main(int argc, char** argv) {
     }
     if (exporting) return Export(*cl, std::move(options));
     if (headless) EndUnwatchedPlay(*cl, options);
+    if (cl->Check) return Check(*cl, std::move(options));
     return Play(*cl, std::move(options));
 }

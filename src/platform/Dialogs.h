@@ -30,6 +30,8 @@ void ShowMessage(const Message& message);
 // (MessageDesk::PlacesLink); file names the media file the notice is about.
 void MessageBox(const std::string& caption, const std::string& text, const std::string& file = {});
 void FatalMessageBox(const std::string& caption, const std::string& text);
+// A notice shown over the presentation in the player's window, every time (MessageDesk::ShowInWindow).
+void WindowMessage(const std::string& caption, const std::string& text);
 
 // Boxes on or off for the process. Dialogs are off in --headless and with --no-dialogs: then a
 // message is its line on standard error and nothing waits.

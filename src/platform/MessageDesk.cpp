@@ -74,6 +74,12 @@ void MessageDesk::Show(const Message& shown) {
     if (!box_->Show(message)) waiting_.Add(message);
 }
 
+void MessageDesk::ShowInWindow(const Message& shown) {
+    const Message message = Placed(shown);
+    WriteLines(MessageLines(Glossed(message)));
+    if (box_) waiting_.Add(message);
+}
+
 bool MessageDesk::FirstShowing(const Message& message) {
     if (message.Kind == MessageKind::Fatal) return true;
     std::lock_guard lock(mutex_);
@@ -86,6 +92,10 @@ std::string PlaceLine(const std::string& where, const std::string& file) {
 }
 
 void ShowMessage(const Message& message) { MessageDesk::Process().Show(message); }
+
+void WindowMessage(const std::string& caption, const std::string& text) {
+    MessageDesk::Process().ShowInWindow({caption, text, "", MessageKind::Notice});
+}
 
 void MessageBox(const std::string& caption, const std::string& text, const std::string& file) {
     ShowMessage({caption, text, "", MessageKind::Notice, file});

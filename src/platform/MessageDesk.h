@@ -40,6 +40,9 @@ public:
     // (in either way) is not shown again; a fatal message always is. A message without a place
     // line, shown on the thread of a PlacesLink, gets one from its places.
     void Show(const Message& message);
+    // A notice that belongs over the presentation (a live reload's fault): its lines on standard
+    // error, then, with boxes on, a place in Waiting() every time it comes, never the system's box.
+    void ShowInWindow(const Message& message);
 
     // While it lives, the messages shown on the thread that made it are placed by places: the
     // script engine's work under way. Messages of other threads are not: what places would tell

@@ -65,7 +65,7 @@ std::string UsageText() {
            "  --tail SECONDS    with --input, headless or exported: play on this long after the last\n"
            "                    event (3)\n"
            "  --check           load every part of the script, report load errors, do not play\n"
-           "  --lint            report the script's faults without playing it\n"
+           "  --lint            report the script's faults without playing it (a .vtr: its script)\n"
            "  --json            with --lint: the same as a JSON array, for editors\n"
            "  --no-dialogs      message boxes become lines on standard error\n"
            "  --bits 15         open the 2D display in 5-5-5\n"
@@ -75,6 +75,8 @@ std::string UsageText() {
            "                    large as fits the screen\n"
            "  --max-fps N       in a window, at most N frames a second (default: the display's refresh\n"
            "                    rate, 60 when unknown); 0 draws as fast as possible\n"
+           "  --watch           load the script again, in the same window, whenever it, a file it\n"
+           "                    includes or a package it uses changes on disk\n"
            "  --trace           print each section entered, command played and wait ended, with\n"
            "                    file and line, on standard error\n"
            "  --help            this text\n"
@@ -120,6 +122,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
         else if (name == "--debug") cl.Debug = true;
         else if (name == "--cd") cl.ChangeDir = true;
         else if (name == "--trace") cl.Trace = true;
+        else if (name == "--watch") cl.Watch = true;
         else if (name == "--help") cl.Help = true;
         else if (name == "--version") cl.Version = true;
         else if (name == "--export-lossless") cl.ExportLossless = true;
@@ -189,6 +192,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     }
     if (!cl.Export.empty() && (cl.Check || cl.Lint)) {
         error = std::string("--export plays the script; ") + (cl.Lint ? "--lint" : "--check") + " does not";
+        return std::nullopt;
+    }
+    if (cl.Watch && (cl.Check || cl.Lint || cl.Headless || !cl.Export.empty())) {
+        const char* other = cl.Lint ? "--lint" : cl.Check ? "--check" : cl.Headless ? "--headless" : "--export";
+        error = std::string("--watch reloads the script in its window; ") + other + " has none";
         return std::nullopt;
     }
     return cl;

@@ -28,6 +28,7 @@ struct CommandLine {
     bool ChangeDir = false;  // --cd: change to the script's folder before anything else
     int Scale = 1;           // --scale N: the window starts N times Width x Height
     std::optional<uint32_t> MaxFps;  // --max-fps N: frames a second in a window (0: no cap)
+    bool Watch = false;      // --watch: load the script again when its files change
     bool Trace = false;      // --trace: sections, commands and ended waits on standard error
     bool Help = false;
     bool Version = false;

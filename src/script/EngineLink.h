@@ -20,6 +20,7 @@ struct EngineSettings {
     std::string FontPackage;        // empty: the default font package
     bool PageFlip = false;
     bool Capture = false;
+    bool operator==(const EngineSettings&) const = default;
 };
 
 // The per-frame calls that the engine's loop makes: the 2D engine calls FrameHook once per frame;

@@ -75,6 +75,7 @@ void TZQLoader::LoadScriptFile(const std::string& fileName) {
 }
 
 void TZQLoader::ReadFile(const std::string& fileName, bool onResumePath) {
+    if (quarn_.Watch) quarn_.Watch->FollowPath(fileName);  // before reading: a missing file may come
     const std::vector<std::string> lines = ReadScriptLines(fileName, fileName);
     open_.push_back({Identity(fileName), 0, fileName});
     const size_t depth = open_.size() - 1;
@@ -133,10 +134,13 @@ void TZQLoader::LoadLines(const std::vector<std::string>& lines, const std::stri
     for (const std::string& raw : lines) {
         ++number;
         const std::string line = Significant(raw);
-        if (!line.empty()) ParseLine(line, number);
+        if (line.empty()) continue;
+        if (quarn_.Listener) quarn_.Listener->LineStarted(shownName, number);
+        ParseLine(line, number);
     }
     quarn_.CurrentSection = &quarn_.MainSection();
     PartEnded(number);
+    if (quarn_.Listener) quarn_.Listener->PartLoaded();
 }
 
 void TZQLoader::MarkEndOfPart() {
@@ -202,6 +206,7 @@ void TZQLoader::ParseCommand(const std::string& line) {
         s.FontPackage = NextParam(rest);
         s.PageFlip = FlagParam(rest);
         s.Capture = FlagParam(rest);
+        if (quarn_.Watch) quarn_.Watch->FollowName(s.FontPackage);
         if (quarn_.CreateEngine(s)) quarn_.Engine->ShowStartupText();
         return;
     }
@@ -211,6 +216,7 @@ void TZQLoader::ParseCommand(const std::string& line) {
         return;
     }
     if (auto spec = ReadControlSpec(word, rest)) {
+        if (quarn_.Watch) quarn_.Watch->FollowSpec(*spec);
         // A script that creates controls before any engine line gets the default engine here,
         // instead of the controls being built on no engine at all.
         quarn_.EnsureEngine();
@@ -247,7 +253,7 @@ bool TZQLoader::CreateVariable(const std::string& name, std::string& message) {
             return false;
         }
     }
-    quarn_.Variables.push_back({name, {}});
+    quarn_.Variables.push_back({name, quarn_.TakeKeptValue(name)});
     if (quarn_.Listener) quarn_.Listener->VariableCreated(name);
     return true;
 }
@@ -278,6 +284,7 @@ bool TZQLoader::AddCommand(const std::string& keyword, const std::string& contro
             return false;
         }
     }
+    if (quarn_.Watch) quarn_.Watch->FollowCommand(*command);
     quarn_.CurrentSection->Commands.push_back(std::move(command));
     if (quarn_.Listener) quarn_.Listener->CommandAdded(*quarn_.CurrentSection, *quarn_.CurrentSection->Commands.back());
     return true;

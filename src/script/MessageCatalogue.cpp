@@ -24,6 +24,8 @@ constexpr MessageEntry kMessages[] = {
     {"<file> script nem található.", "script not found", "check the script's name and folder"},
     {"Inicializálás hiba: <reason>", "the engine could not start", "see the reason: a display, a size, a font package"},
     {"Cannot open file <file>", "a file cannot be opened", "check that the file (an included file, a package) is there"},
+    {"The engine line has changed: restart the player to use it. The version before the change plays on.",
+     "--watch: a changed engine line needs a new start", "start the player again"},
     // Packaged scripts.
     {"Resource open error.", "the show's package cannot be opened", "rebuild the package named after the player"},
     {"Resource read error.", "the package has no script named after the player", "pack the script under that name"},

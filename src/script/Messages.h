@@ -15,12 +15,15 @@ public:
     virtual void Show(const std::string& caption, const std::string& text) = 0;
     // A message after which the process ends: always shown, even when its text was shown before.
     virtual void ShowFatal(const std::string& caption, const std::string& text) { Show(caption, text); }
+    // A notice about what the window shows (a live reload's fault): over the picture, every time.
+    virtual void ShowInWindow(const std::string& caption, const std::string& text) { Show(caption, text); }
 };
 
 class PlatformMessages final : public MessageSink {
 public:
     void Show(const std::string& caption, const std::string& text) override;
     void ShowFatal(const std::string& caption, const std::string& text) override;
+    void ShowInWindow(const std::string& caption, const std::string& text) override;
 };
 
 // Thrown after the script engine's fatal message has been shown.

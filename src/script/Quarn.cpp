@@ -10,7 +10,7 @@
 namespace quarn {
 
 TQuarn::TQuarn(MessageSink& messages, EngineFactory& engines)
-    : Controls(*this), Interpreter(*this), messages_(messages), engines_(engines) {
+    : Controls(*this), Interpreter(*this), messages_(&messages), engines_(engines) {
     CreateMainSection();
 }
 
@@ -47,23 +47,25 @@ void TQuarn::RunParts(const ScriptSource& source, bool checkOnly) {
     if (!source.FileName.empty() && !FileExists(ResolvePath(source.FileName)))
         FatalError(source.FileName + " script nem található.");
     ScriptName = source.FileName;
+    if (Watch && source.FileName.empty()) Watch->FollowPath(ResolvePath(source.PackageName));
     bool again = false;
     int pass = 0;
     do {
         ++pass;
         Restart = false;
+        reload_.PartStarts(source.FileName.empty());
         LoadPart(source);
         if (Engine) Engine->SetStopRequested(false);
         EnsureEngine();
         bool stopped = checkOnly;
         if (!checkOnly) {
             try {
-                PlayPart();
+                PlayWatchedPart(source);
                 stopped = Engine->StopRequested();
             } catch (const ProcessExit&) {
                 throw;  // its message has been shown
             } catch (const std::exception& e) {
-                messages_.ShowFatal(Engine->ReportCaption(), Engine->FailureText());
+                messages_->ShowFatal(Engine->ReportCaption(), Engine->FailureText());
                 FreeSections();
                 throw PlayFailure(e.what());
             }
@@ -83,7 +85,7 @@ void TQuarn::LoadPart(const ScriptSource& source) {
     if (!source.FileName.empty())
         loader.LoadScriptFile(ResolvePath(source.FileName));
     else
-        loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, messages_),
+        loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, *messages_),
                          source.PackageName + ":" + Cp1250ToUtf8(source.EntryName));
 }
 
@@ -110,9 +112,23 @@ void TQuarn::PlayPart() {
     Engine->RunFrameLoop();
 }
 
+void TQuarn::PlayWatchedPart(const ScriptSource& source) {
+    PlayPart();
+    while (reloadDue_ && !QuitPlayed) {
+        reloadDue_ = false;
+        Engine->SetStopRequested(false);
+        if (reload_.Reload(source)) repaint_ = true;
+        PlayPart();
+    }
+}
+
 bool TQuarn::CreateEngine(const EngineSettings& settings) {
     // The engine lives for the whole process: a second engine line keeps it.
-    if (EngineReady) return false;
+    if (EngineReady) {
+        if (Reloading && !EngineAsked) EngineAsked = settings;
+        return false;
+    }
+    EngineMade = settings;
     UseDirect3D = settings.UseDirect3D;
     std::string error;
     Engine = engines_.Create(settings, *this, error);
@@ -124,6 +140,12 @@ bool TQuarn::CreateEngine(const EngineSettings& settings) {
 }
 
 void TQuarn::LogicHook() {
+    // A reload happens between frame loops, where no section is half played.
+    if (Watch && Watch->ReloadDue(Engine->Time())) {
+        reloadDue_ = true;
+        Engine->SetStopRequested(true);
+        return;
+    }
     Interpreter.StepEffects();
     Interpreter.StepCommands();
     if (CurrentSection->Buttons) CurrentSection->Buttons->Update();
@@ -138,6 +160,9 @@ void TQuarn::RenderHook() {
 }
 
 void TQuarn::FrameHook() {
+    // After a reload no drawn control of the old version may stay on the screen.
+    if (repaint_) Engine->RestoreBackground(0, 0, EngineMade.Width, EngineMade.Height);
+    repaint_ = false;
     LogicHook();
     if (!Engine->Is2D()) return;  // the accelerated engine redraws the whole frame in its render call
     Engine->ClearFpsArea();
@@ -150,16 +175,26 @@ void TQuarn::FrameHook() {
 
 void TQuarn::ScriptError(const std::string& message, int32_t line) {
     const std::string text = message + " Sor:" + std::to_string(line);
-    messages_.ShowFatal(kScriptCaption, text);
+    messages_->ShowFatal(kScriptCaption, text);
     throw ScriptExit(1, text);
 }
 
 void TQuarn::FatalError(const std::string& message, int exitCode) {
-    messages_.ShowFatal(kScriptCaption, message);
+    messages_->ShowFatal(kScriptCaption, message);
     throw ScriptExit(exitCode, message);
 }
 
-void TQuarn::ShowWarning(const std::string& message) { messages_.Show(kScriptCaption, message); }
+void TQuarn::ShowWarning(const std::string& message) { messages_->Show(kScriptCaption, message); }
+
+std::string TQuarn::TakeKeptValue(const std::string& name) {
+    for (auto v = KeptVariables.begin(); v != KeptVariables.end(); ++v) {
+        if (v->Name != name) continue;
+        std::string value = std::move(v->Value);
+        KeptVariables.erase(v);
+        return value;
+    }
+    return {};
+}
 
 int32_t TQuarn::RunInt(std::string& params) {
     if (auto v = RunIntValue(RunParam(params))) return *v;

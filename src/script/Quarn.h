@@ -3,6 +3,7 @@
 // each part in the frame loop of the engine in use.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "script/EngineLink.h"
 #include "script/Interpreter.h"
 #include "script/Messages.h"
+#include "script/PartReload.h"
 #include "script/Place.h"
 #include "script/Records.h"
+#include "script/ScriptWatch.h"
 #include "script/Trace.h"
 
 namespace quarn {
@@ -91,6 +94,19 @@ public:
     // Set when QUIT has been played: no further part is loaded.
     bool QuitPlayed = false;
 
+    // --watch: the files play reads are followed, and the playing part is loaded again when one
+    // of them changes (PartReload.h). Null otherwise.
+    std::unique_ptr<ScriptWatch> Watch;
+    // While a part is loaded again: the values of the variables its last version created, which its
+    // CREATEVAR lines keep. TakeKeptValue gives a kept value once (empty for a new variable).
+    std::vector<TZQVariable> KeptVariables;
+    std::string TakeKeptValue(const std::string& name);
+    // The settings the engine was made with; while a part is loaded again (Reloading), the first
+    // engine its text asked for.
+    EngineSettings EngineMade;
+    std::optional<EngineSettings> EngineAsked;
+    bool Reloading = false;
+
     // Set by the linter: load faults are handed to it and skipped, and it takes the creation lines.
     LoadListener* Listener = nullptr;
 
@@ -106,9 +122,15 @@ private:
     void RunParts(const ScriptSource& source, bool checkOnly);
     void LoadPart(const ScriptSource& source);
     void PlayPart();
+    // Plays the part, and under --watch loads it again and plays on each time its files change.
+    void PlayWatchedPart(const ScriptSource& source);
 
-    MessageSink& messages_;
+    friend class TZQPartReload;
+    MessageSink* messages_;  // a reload holds back its load's fatal message (PartReload.h)
     EngineFactory& engines_;
+    TZQPartReload reload_{*this};
+    bool reloadDue_ = false;  // a frame saw the followed files change: the loop ends to reload
+    bool repaint_ = false;    // the next 2D frame starts from the whole background
 };
 
 }  // namespace quarn

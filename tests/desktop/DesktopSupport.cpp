@@ -29,6 +29,13 @@ const std::vector<std::string>& InstalledFiles() {
         "share/bash-completion/completions/quarn-pack",
         "share/doc/quarn/README.md",
         "share/doc/quarn/script-reference.md",
+        "share/doc/quarn/quickstart/show.qrn",
+        "share/doc/quarn/quickstart/clicks.txt",
+        "share/doc/quarn/quickstart/sky.jpg",
+        "share/doc/quarn/quickstart/ball.bmp",
+        "share/doc/quarn/quickstart/go.bmp",
+        "share/doc/quarn/quickstart/go-hover.bmp",
+        "share/doc/quarn/quickstart/go-down.bmp",
     };
     return files;
 }

@@ -176,6 +176,27 @@ TEST(MessageDesk, WithoutBoxesAMessageIsItsLineOnly) {
     EXPECT_TRUE(desk.Waiting().Empty());
 }
 
+// A message for the window (a reload's fault) waits for it every time, even where the system's box
+// could show it; with boxes off it is its line only.
+TEST(MessageDesk, AWindowMessageWaitsForTheWindowEveryTime) {
+    for (const bool boxes : {true, false}) {
+        std::vector<std::string> shown;
+        MessageDesk desk(boxes ? std::make_unique<StandInBox>(shown, true) : nullptr);
+        ::testing::internal::CaptureStderr();
+        desk.ShowInWindow(Notice("Ismeretlen parancs: BOGUS Sor:3"));
+        desk.ShowInWindow(Notice("Ismeretlen parancs: BOGUS Sor:3"));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Üzenet: Ismeretlen parancs: BOGUS Sor:3\nÜzenet: Ismeretlen parancs: BOGUS Sor:3\n");
+        EXPECT_TRUE(shown.empty());
+        int waiting = 0;
+        for (auto first = desk.Waiting().First(); first; first = desk.Waiting().First()) {
+            ++waiting;
+            desk.Waiting().Dismiss(first->Serial);
+        }
+        EXPECT_EQ(waiting, boxes ? 2 : 0) << (boxes ? "boxes on" : "boxes off");
+    }
+}
+
 // A dismissal names the message it dismisses: one that came after it stays.
 TEST(PendingMessages, ADismissalTakesOnlyTheMessageShown) {
     PendingMessages waiting;

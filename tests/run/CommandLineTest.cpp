@@ -58,9 +58,9 @@ TEST(CommandLine, OptionsAnywhereAndTheirValuesAreNotArguments) {
         EXPECT_EQ(cl->Mute, std::string(sound) == "--mute");
     }
 
-    cl = Parse({"--cd", "dir/show.qrn", "--scale", "3", "--trace", "windowed"}, error);
+    cl = Parse({"--cd", "dir/show.qrn", "--scale", "3", "--trace", "--watch", "windowed"}, error);
     ASSERT_TRUE(cl) << error;
-    EXPECT_TRUE(cl->ChangeDir && cl->Trace);
+    EXPECT_TRUE(cl->ChangeDir && cl->Trace && cl->Watch);
     EXPECT_EQ(cl->Scale, 3);
     EXPECT_EQ(cl->Args, (std::vector<std::string>{"dir/show.qrn", "windowed"}));
     cl = Parse({"--scale=8", "show.qrn"}, error);
@@ -69,7 +69,7 @@ TEST(CommandLine, OptionsAnywhereAndTheirValuesAreNotArguments) {
     cl = Parse({"show.qrn"}, error);
     ASSERT_TRUE(cl) << error;
     EXPECT_EQ(cl->Scale, 1);
-    EXPECT_FALSE(cl->ChangeDir || cl->Trace);
+    EXPECT_FALSE(cl->ChangeDir || cl->Trace || cl->Watch);
 }
 
 TEST(CommandLine, AnExportPlaysHeadlessWithItsOwnOptions) {
@@ -120,6 +120,11 @@ TEST(CommandLine, BadOptionsAreRefusedWithAMessage) {
         {"--scale", "1.5"},
         {"--cd=dir"},
         {"--trace=on"},
+        {"--watch=on", "show.qrn"},
+        {"--watch", "--check", "show.qrn"},  // a reload needs a played window
+        {"--watch", "--lint", "show.qrn"},
+        {"--watch", "--headless", "show.qrn"},
+        {"--watch", "--export", "a.mp4", "show.qrn"},
     };
     for (const auto& args : bad) {
         std::string error;

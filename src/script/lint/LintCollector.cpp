@@ -2,10 +2,25 @@
 
 #include "ddraw/DDraw.h"
 #include "media/players/Music.h"
+#include "platform/Cp1250.h"
+#include "script/Params.h"
 
 namespace quarn {
+namespace {
 
-void LintCollector::LineStarted(const std::string& file, int32_t line) { place_ = {file, line}; }
+// A command line may go on after its closing parenthesis: the loader ignores the rest, so a
+// comment there can tell the linter that an effect is meant never to end.
+bool MarkedEndless(const std::string& line) {
+    const size_t close = line.find(')');
+    if (close == std::string::npos) return false;
+    const std::string rest = TrimScript(std::string_view(line).substr(close + 1));
+    if (rest.rfind("//", 0) != 0) return false;
+    return AsciiUpper(TrimScript(std::string_view(rest).substr(2))).rfind("ENDLESS", 0) == 0;
+}
+
+}  // namespace
+
+void LintCollector::LineStarted(const std::string& file, int32_t line) { place_ = {filePrefix_ + file, line}; }
 
 void LintCollector::LoadFault(const std::string& message) { report_.Error(place_, message); }
 
@@ -36,7 +51,8 @@ void LintCollector::CommandAdded(const TZQSection& section, const TZQEffect& com
     int control = -1;
     if (const auto it = controls_.find(command.Control.get()); command.Control && it != controls_.end())
         control = it->second;
-    SectionOf(section).Commands.push_back({place_, command.Code, command.Keyword, command.Params, control});
+    SectionOf(section).Commands.push_back(
+        {place_, command.Code, command.Keyword, command.Params, control, MarkedEndless(command.Source.Text)});
 }
 
 void LintCollector::VariableCreated(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "script/EngineLink.h"
 #include "script/lint/LintModel.h"
@@ -15,7 +16,9 @@ namespace quarn {
 
 class LintCollector final : public LoadListener {
 public:
-    LintCollector(LintModel& model, LintReport& report) : model_(model), report_(report) {}
+    // filePrefix goes before the file name of every place (the package of a packaged script).
+    LintCollector(LintModel& model, LintReport& report, std::string filePrefix = {})
+        : model_(model), report_(report), filePrefix_(std::move(filePrefix)) {}
 
     void LineStarted(const std::string& file, int32_t line) override;
     void LoadFault(const std::string& message) override;
@@ -37,6 +40,7 @@ private:
 
     LintModel& model_;
     LintReport& report_;
+    std::string filePrefix_;
     LintPlace place_;
     bool partOpen_ = false;
     std::unordered_map<const TZQSection*, size_t> sections_;

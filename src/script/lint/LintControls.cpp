@@ -1,5 +1,7 @@
 // The linter's checks of controls: commands that cannot act on the control they name, controls
 // that nothing ever shows, and waits that never end.
+#include <set>
+
 #include "platform/Cp1250.h"
 #include "script/Keywords.h"
 #include "script/lint/LintModel.h"
@@ -98,6 +100,73 @@ void CheckControls(const LintModel& model, LintReport& report) {
             const std::optional<bool> visible = VisibleAtCreation(control.Spec);
             if (control.Refused || !visible || *visible || shown[i]) continue;
             report.Warning(control.Place, "control never shown: " + Cp1250ToUtf8(control.Name));
+        }
+        // ".WAV" anywhere in the name takes the wave player, which only the 2D engine has.
+        for (const LintControl& control : part.Controls)
+            if (const auto* sound = std::get_if<SoundSpec>(&control.Spec);
+                sound && model.Accelerated() && AsciiUpper(sound->File).find(".WAV") != std::string::npos)
+                report.Warning(control.Place, "the accelerated engine has no wave player: " +
+                                                  Cp1250ToUtf8(control.Name) + " stays silent (" +
+                                                  Cp1250ToUtf8(sound->File) + ")");
+    }
+}
+
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+bool IsDrawn(TZQKind kind) {
+    return kind == TZQKind::Image || kind == TZQKind::Button || kind == TZQKind::Text ||
+           kind == TZQKind::Animation || kind == TZQKind::Object3D;
+}
+
+}  // namespace
+
+void CheckDrawing(const LintModel& model, LintReport& report) {
+    for (const LintPart& part : model.Parts) {
+        const size_t count = part.Sections.size();
+        std::vector<size_t> owner(part.Controls.size(), 0);
+        std::vector<bool> showsCallers(count, false);
+        for (size_t s = 0; s < count; ++s) {
+            for (const int i : part.Sections[s].Controls) owner[size_t(i)] = s;
+            for (const LintCommand& c : part.Sections[s].Commands) showsCallers[s] = showsCallers[s] || c.Code == kShowCallerControls;
+        }
+        const std::vector<std::vector<size_t>> from = EnteredFrom(part);
+        // The sections whose controls may be drawn while `section` is current: its own, and, when it
+        // draws its callers' controls, those of every section that may have entered it, and so on
+        // while they draw their callers' too.
+        auto drawnWith = [&](size_t section, bool callers) {
+            std::vector<bool> drawn(count, false);
+            drawn[section] = true;
+            std::vector<size_t> todo;
+            if (callers) todo = from[section];
+            while (!todo.empty()) {
+                const size_t s = todo.back();
+                todo.pop_back();
+                if (drawn[s]) continue;
+                drawn[s] = true;
+                if (showsCallers[s]) todo.insert(todo.end(), from[s].begin(), from[s].end());
+            }
+            return drawn;
+        };
+        for (size_t s = 0; s < count; ++s) {
+            bool callers = false;  // SHOWCALLERCONTROLS played before the command
+            std::set<int> told;
+            for (const LintCommand& c : part.Sections[s].Commands) {
+                callers = callers || c.Code == kShowCallerControls;
+                // ZOOM3D names a control only to be a control command; FREE only removes it.
+                if (c.Control < 0 || c.Code == kZoom3D || c.Code == kFree) continue;
+                const LintControl& control = part.Controls[size_t(c.Control)];
+                const size_t home = owner[size_t(c.Control)];
+                if (control.Refused || !IsDrawn(control.Kind) || home == s || told.count(c.Control)) continue;
+                if (drawnWith(s, callers)[home]) continue;
+                told.insert(c.Control);
+                report.Warning(c.Place, Cp1250ToUtf8(control.Name) + " is not drawn while " + SectionTitle(part, s) +
+                                            " runs: it belongs to " + SectionTitle(part, home) + ", whose controls " +
+                                            SectionTitle(part, s) + " does not draw" +
+                                            (callers ? "" : " (SHOWCALLERCONTROLS at its start draws its callers' controls too)"));
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "d3d/TextureFile.h"
 #include "ddraw/Font.h"
 #include "media/package/PackageScanner.h"
 #include "media/picture/Picture.h"
@@ -19,26 +20,29 @@
 namespace quarn {
 namespace {
 
-enum class Media { Picture, TextFile, Video, Music, Wave, Mesh, Texture, FontPackage };
+// DevicePicture: an image's picture under the accelerated engine, which tells BMP and JPEG by
+// their contents and reads PNG and TGA too.
+enum class Media { Picture, TextFile, Video, Music, Wave, Mesh, Texture, FontPackage, DevicePicture };
 
 struct MediaRules {
     const char* Noun;
     LintSeverity MissingFile;     // the file is not there
-    LintSeverity MissingPackage;  // the package it is looked for in is not there
-    LintSeverity MissingEntry;    // the package has no such entry, or is no package
+    LintSeverity MissingPackage;  // the package it is looked for in is not there, or is no package
+    LintSeverity MissingEntry;    // the package has no such entry
     LintSeverity Unreadable;      // there, but it cannot be loaded
 };
 
-// How play fares without it. A missing picture is reported and play goes on; a text file or a
-// mesh file that cannot be opened ends the process, and so does a missing package of a 3D object;
-// a missing texture draws as zero texels; a sound file that is not there makes a silent control,
+// How play fares without it. A missing picture is reported and play goes on, but a package that is
+// not there leaves out every picture of it; a text file or a mesh file that cannot be opened ends
+// the process, and so does a missing package of a 3D object; a missing texture draws as zero texels; a sound file that is not there makes a silent control,
 // but music that cannot be decoded ends the process; a missing font package gives way to the
 // installed fonts.
 const MediaRules& RulesOf(Media m) {
     constexpr LintSeverity E = LintSeverity::Error, W = LintSeverity::Warning;
     static const MediaRules kRules[] = {
-        {"picture", W, W, W, W}, {"text file", E, E, E, E}, {"video", W, W, W, W},   {"music", W, W, W, E},
+        {"picture", W, E, W, W}, {"text file", E, E, E, E}, {"video", W, W, W, W},   {"music", W, W, W, E},
         {"sound", W, W, W, W},   {"mesh", E, E, W, W},      {"texture", W, E, W, W}, {"font package", W, W, W, W},
+        {"picture", W, E, W, W},
     };
     return kRules[static_cast<size_t>(m)];
 }
@@ -60,7 +64,12 @@ void AddControlFiles(const LintControl& c, bool accelerated, std::vector<FileRef
         EveryKind{
             [&](const BackgroundSpec& s) { add(Media::Picture, s.Package, s.Image); },
             // The accelerated engine reads no packages: an image's picture is always the file of its name.
-            [&](const ImageSpec& s) { add(Media::Picture, accelerated ? "" : s.Package, s.Image); },
+            [&](const ImageSpec& s) {
+                if (accelerated)
+                    add(Media::DevicePicture, {}, s.Image);
+                else
+                    add(Media::Picture, s.Package, s.Image);
+            },
             [&](const ButtonSpec& s) {
                 add(Media::Picture, s.Package, s.NormalImage);
                 // The hover and pressed pictures may be left out.
@@ -127,6 +136,10 @@ std::string FileProblem(Media m, const std::string& path, const std::string& nam
             const int stream = m == Media::Music ? input->BestAudioStream() : input->BestVideoStream();
             if (stream < 0) return MediaErrorText(stream);
             if (m == Media::Music && !AudioDecoder::Open(std::move(input), stream, code)) return MediaErrorText(code);
+        } else if (m == Media::DevicePicture) {
+            AlphaPicture picture;
+            std::string error;
+            if (!LoadTexturePicture(path, picture, error)) return error;
         } else if (m == Media::FontPackage) {
             if (!PackageScanner(path, path).MagicOk()) return "not a package";
         }
@@ -162,6 +175,21 @@ public:
             CheckFile(ref);
         else
             CheckEntry(ref);
+    }
+
+    // Whether the package of a name is there and is a package; reported when not.
+    bool CheckPackage(const FileRef& ref) {
+        const MediaRules& rules = RulesOf(ref.What);
+        const PackageInfo& package = Package(ref);
+        if (package.Path.empty()) {
+            report_.Add(ref.Place, rules.MissingPackage, "package not found: " + Shown(ref.Package));
+            return false;
+        }
+        if (!package.IsPackage) {
+            report_.Add(ref.Place, rules.MissingPackage, "not a package: " + Shown(ref.Package));
+            return false;
+        }
+        return true;
     }
 
     // A text's font: a key the player knows (any other draws in the first font), whose sheet is in
@@ -239,17 +267,10 @@ private:
     }
 
     void CheckEntry(const FileRef& ref) {
+        if (!CheckPackage(ref)) return;
         const MediaRules& rules = RulesOf(ref.What);
         const PackageInfo& package = Package(ref);
         const std::string packageName = Shown(ref.Package);
-        if (package.Path.empty()) {
-            report_.Add(ref.Place, rules.MissingPackage, "package not found: " + packageName);
-            return;
-        }
-        if (!package.IsPackage) {
-            report_.Add(ref.Place, rules.MissingEntry, "not a package: " + packageName);
-            return;
-        }
         size_t matches = 0;
         for (const std::string& entry : package.Entries) matches += package::NamesMatch(entry, ref.Name);
         if (matches == 0) {
@@ -315,6 +336,12 @@ void CheckFiles(const LintModel& model, LintReport& report) {
         for (const LintControl& c : part.Controls)
             if (const auto* text = std::get_if<TextSpec>(&c.Spec); text && !c.Refused)
                 checker.CheckFont(c.Place, text->Font, fontPackage);
+}
+
+void CheckPackages(const LintModel& model, LintReport& report) {
+    FileChecker checker(report);
+    for (const FileRef& ref : FileReferences(model))
+        if (!ref.Package.empty()) checker.CheckPackage(ref);
 }
 
 }  // namespace quarn

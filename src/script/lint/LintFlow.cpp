@@ -58,6 +58,28 @@ int FindSection(const LintPart& part, const std::string& name) {
 
 }  // namespace
 
+std::vector<std::vector<size_t>> EnteredFrom(const LintPart& part) {
+    std::vector<std::vector<size_t>> from(part.Sections.size());
+    for (size_t s = 0; s < part.Sections.size(); ++s)
+        for (const Edge& e : EdgesOf(part, part.Sections[s]))
+            if (const int to = FindSection(part, e.Target); to >= 0) from[size_t(to)].push_back(s);
+    return from;
+}
+
+int EnteredSection(const LintPart& part, const LintCommand& command) {
+    const int p = TargetParam(command.Code);
+    return p < 0 ? -1 : FindSection(part, RunParamAt(command.Params, p));
+}
+
+std::string SectionTitle(const LintPart& part, size_t section) {
+    if (section == 0) return "the main section";
+    // Appended piece by piece: GCC 12 sees an overlapping copy in "[" + name + "]" where there is none.
+    std::string title = "[";
+    title += Cp1250ToUtf8(part.Sections[section].Name);
+    title += ']';
+    return title;
+}
+
 std::string RunParamAt(const std::string& params, int n) {
     std::string rest = params;
     std::string param;

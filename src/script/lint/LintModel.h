@@ -29,6 +29,8 @@ struct LintCommand {
     std::string Keyword;
     std::string Params;
     int Control = -1;  // index in the part's Controls; -1 for a command without one
+    // The line ends in a comment that says the effect is meant never to end ("// endless").
+    bool MarkedEndless = false;
 };
 
 struct LintSection {
@@ -73,6 +75,21 @@ void CheckVariables(const LintModel& model, LintReport& report);
 void CheckControls(const LintModel& model, LintReport& report);
 // Files and package entries the script names: missing, unreadable, or ambiguous in letter case.
 void CheckFiles(const LintModel& model, LintReport& report);
+// Only the packages the script names that are not there or are no packages.
+void CheckPackages(const LintModel& model, LintReport& report);
+// Effects and waits whose numbers make them never end or are no numbers, effects that a RETURN or
+// JUMP cuts short (and the waits for them that then never end), and moves to where the control
+// already stands.
+void CheckEffects(const LintModel& model, LintReport& report);
+// Controls of other sections that a section acts on while it does not draw them.
+void CheckDrawing(const LintModel& model, LintReport& report);
+
+// The sections of a part that may enter each of its sections (by a command or a button), by index.
+std::vector<std::vector<size_t>> EnteredFrom(const LintPart& part);
+// The section a command enters, by index; -1 for a command that enters none or names no section.
+int EnteredSection(const LintPart& part, const LintCommand& command);
+// How a section is named in findings: [NAME], or "the main section".
+std::string SectionTitle(const LintPart& part, size_t section);
 
 // The n-th parameter (from 0) of a command's parameter text, as the run-time reader gives it.
 std::string RunParamAt(const std::string& params, int n);

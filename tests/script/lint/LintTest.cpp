@@ -31,6 +31,8 @@ protected:
         dir_.Write("noise.mp3", "not music");
         dir_.Write("noise.avi", "not a video");
         dir_.Write("fake.vtr", "not a package");
+        // A 1 x 1 true-colour TGA with alpha, top row first.
+        test::WriteBytes("glow.tga", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 0x28, 10, 20, 30, 128});
         soft3d::TMeshData triangle;
         triangle.Vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
         triangle.Faces = {{1, 2, 3}};
@@ -217,10 +219,88 @@ TEST_F(LintTest, CreationLinesTheAcceleratedEngineRefuses) {
               "main.qrn:7: error: Control kind not available on this engine: CREATEANIM",
               "main.qrn:8: error: Control kind not available on this engine: CREATE3DOBJ",
               "main.qrn:10: warning: picture not found: PIC.BMP"}},
+            // It reads PNG and TGA pictures by their contents; it has no wave player.
+            {"CREATEENGINE(USED3D,640,480,Q,,NOFLIP,NOCAPTURE)\nCREATEIMAGE(G,,glow.tga,0,0,NOSPRITE,VISIBLE,FALSE)\n"
+             "CREATEIMAGE(N,,notes.txt,0,0,NOSPRITE,VISIBLE,FALSE)\nCREATESOUND(S,chime.wav,FALSE,FALSE)\n",
+             {"main.qrn:3: warning: picture cannot be read: NOTES.TXT: ",
+              "main.qrn:4: warning: the accelerated engine has no wave player: S stays silent (CHIME.WAV)"}},
             // The engine is chosen by the first line that needs one: here the default 2D engine.
             {"CREATESOUND(S,chime.wav,FALSE,FALSE)\nCREATEENGINE(USED3D,640,480,Q,,NOFLIP,NOCAPTURE)\n"
              "CREATETEXT(T,\"x\",0,0,9,9,ARIAL14)\n",
              {}},
+    });
+}
+
+TEST_F(LintTest, EffectsAndWaitsThatHangOrAreCutShort) {
+    const std::string image = ",,good.bmp,0,0,SPRITE,VISIBLE,MUSTCLEAR)\n";
+    Expect({
+        // A duration left out reads as -1: about 49 days.
+        {"CREATEIMAGE(I" + image + "MOVEIMAGE(I,5,5)\nWAITFOR(I)\nMOVEIMAGE(I,9,9,15OO)\nIMAGEALPHA(I,,-5)\nWAIT()\n"
+         "CREATE3DOBJ(O,,tri.3d,,,WIRED,SPHERE,0,0,1,TRUE,VISIBLE)\nSHOW3DOBJ(O,1O,,,,,VISIBLE)\n",
+         {"main.qrn:2: error: MOVEIMAGE has no duration: it reads as -1, that is 4294967295 ms (about 49 days), so "
+          "it never ends",
+          "main.qrn:4: warning: MOVEIMAGE's duration is not a number: 15OO (play shows \"Hibás egész szám effekt "
+          "paraméter.\" and takes 0)",
+          "main.qrn:5: warning: IMAGEALPHA has no alpha: it reads as -1",
+          "main.qrn:5: error: IMAGEALPHA's duration -5 is 4294967291 ms (about 49 days), so it never ends",
+          "main.qrn:6: error: WAIT has no time: it reads as -1, that is 4294967295 ms (about 49 days), so it never ends",
+          "main.qrn:8: error: SHOW3DOBJ's x is not a number: 1O (play ends with a failure report)"}},
+        // A called section draws only its own controls; the move before RETURN is never stepped.
+        {"CREATEIMAGE(BALL,,good.bmp,-64,200,SPRITE,VISIBLE,MUSTCLEAR)\n"
+         "CREATEBUTTON(GO,,good.bmp,,,40,400,255,VISIBLE,ENABLED,BOUNCE)\n"
+         "[BOUNCE]\nMOVEIMAGE(BALL,500,200,1500)\nWAITFOR(BALL)\nMOVEIMAGE(BALL,-64,200,1500)\nRETURN\n",
+         {"main.qrn:4: warning: BALL is not drawn while [BOUNCE] runs: it belongs to the main section, whose controls "
+          "[BOUNCE] does not draw (SHOWCALLERCONTROLS at its start draws its callers' controls too)",
+          "main.qrn:6: warning: MOVEIMAGE of BALL is cut short: the RETURN on line 7 leaves [BOUNCE] before it ends"}},
+        {"CREATEIMAGE(BALL,,good.bmp,-64,200,SPRITE,VISIBLE,MUSTCLEAR)\n"
+         "CREATEBUTTON(GO,,good.bmp,,,40,400,255,VISIBLE,ENABLED,BOUNCE)\n[BOUNCE]\nSHOWCALLERCONTROLS\n"
+         "MOVEIMAGE(BALL,500,200,1500)\nWAITFOR(BALL)\nMOVEIMAGE(BALL,-64,200,1500)\nWAITFOR(BALL)\nRETURN\n",
+         {}},
+        // Callers' controls are drawn only as far as each section on the way draws its callers';
+        // sounds are never drawn.
+        {"CREATEIMAGE(I" + image + "CREATESOUND(S,chime.wav,FALSE,FALSE)\nCALL(A)\n[A]\nPLAYSOUND(S)\nCALL(B)\n"
+         "[B]\nSHOWCALLERCONTROLS\nSHOWIMAGE(I,VISIBLE)\nRETURN\n",
+         {"main.qrn:9: warning: I is not drawn while [B] runs: it belongs to the main section, whose controls [B] "
+          "does not draw"}},
+        // An effect left running by RETURN or JUMP keeps its control busy, and a WAITFOR on it then
+        // waits for ever; one that a long enough wait lets end is not cut short.
+        {"CREATEIMAGE(I" + image + "CALL(A)\nWAITFOR(I)\n[A]\nSHOWCALLERCONTROLS\nMOVEIMAGE(I,50,0,1000)\n"
+         "WAIT(500)\nRETURN\n",
+         {"main.qrn:3: warning: WAITFOR never ends: I stays busy, as [A] left its MOVEIMAGE (line 6) unfinished",
+          "main.qrn:6: warning: MOVEIMAGE of I is cut short: the RETURN on line 8 leaves [A] before it ends"}},
+        // Nothing has called the main section: its RETURN does not leave it.
+        {"CREATEIMAGE(I" + image + "MOVEIMAGE(I,50,0,1000)\nRETURN\nWAITFOR(I)\n", {}},
+        {"CREATETEXT(T,\"x\",0,0,9,9,ARIAL14)\nCREATE3DOBJ(O,,tri.3d,,,WIRED,SPHERE,0,0,1,TRUE,VISIBLE)\nJUMP(B)\n"
+         "[B]\nSHOWCALLERCONTROLS\nMOVETEXT(T,5,5,300)\nROT3DOBJBETA(O,0,6000)\nWAIT(300)\nMOVETEXT(T,9,9,400)\n"
+         "JUMP(C)\n[C]\nSHOWCALLERCONTROLS\nWAITFOR(T)\n",
+         {"main.qrn:9: warning: MOVETEXT of T is cut short: the JUMP on line 10 leaves [B] before it ends",
+          "main.qrn:13: warning: WAITFOR never ends: T stays busy, as [B] left its MOVETEXT (line 9) unfinished"}},
+        // A move to where the control stands never ends, unless the line says it is meant to.
+        {"CREATEIMAGE(I,,good.bmp,10,20,SPRITE,VISIBLE,MUSTCLEAR)\n"
+         "CREATEBUTTON(B,,good.bmp,,,30,40,255,VISIBLE,ENABLED,RETURN)\nCREATETEXT(T,\"x\",50,60,9,9,ARIAL14)\n"
+         "CREATE3DOBJ(O,,tri.3d,,,WIRED,SPHERE,70,80,1,TRUE,VISIBLE)\nCREATEANIM(V,noise.avi,1,2,0,0,FALSE,FALSE)\n"
+         "MOVEIMAGE(I,10,20,100)\nMOVEBUTTON(B,30,40,100)\nMOVETEXT(T,50,60,100) // Endless: waits for a click\n"
+         "MOVE3DOBJ(O,70,80,100)\nZOOM3D(O,200,100)\nPLAYANIM(V)\nMOVEANIM(V,1,2,100)\n",
+         {"main.qrn:5: warning: video cannot be read: NOISE.AVI",
+          "main.qrn:6: warning: MOVEIMAGE to where I already stands (10,20) never ends: WAITFOR on it and later effects "
+          "on it wait for ever (end the line with \"// endless\" when that is meant)",
+          "main.qrn:7: warning: MOVEBUTTON to where B already stands (30,40) never ends: WAITFOR on it",
+          "main.qrn:9: warning: MOVE3DOBJ to where O already stands (70,80) never ends (end the line",
+          "main.qrn:10: warning: ZOOM3D to the zoom the main section's scene already has (200) never ends (end the",
+          "main.qrn:12: warning: MOVEANIM to where V already stands (1,2) never ends: later effects on it never start"}},
+        // Moves that take turns start where the one before ended; a place set while a move runs,
+        // or by another section, is not known.
+        {"CREATEIMAGE(I" + image + "MOVEIMAGE(I,10,0,100)\nMOVEIMAGE(I,10,0,100)\nCREATEIMAGE(J" + image +
+             "MOVEIMAGE(J,5,0,100)\nSETIMAGEPOS(J,5,5,VISIBLE)\nMOVEIMAGE(J,5,5,100)\nSETIMAGEPOS(J,7,7,VISIBLE)\n"
+             "WAITFOR(J)\nSETIMAGEPOS(J,7,7,VISIBLE)\nMOVEIMAGE(J,7,7,100)\nCALL(B)\nCALL(A)\n"
+             "[A]\nCREATEIMAGE(K" + image + "MOVEIMAGE(K,0,0,100)\nWAITFOR(K)\nRETURN\n"
+             "[B]\nSETIMAGEPOS(K,9,9,VISIBLE)\nRETURN\n",
+         {"main.qrn:3: warning: MOVEIMAGE to where I already stands (10,0) never ends",
+          "main.qrn:11: warning: MOVEIMAGE to where J already stands (7,7) never ends",
+          "main.qrn:20: warning: K is not drawn while [B] runs: it belongs to [A], whose controls [B] does not draw"}},
+        // A section that jumps to itself keeps its controls where they stand.
+        {"CALL(A)\n[A]\nCREATETEXT(N,\"y\",5,5,9,9,ARIAL14)\nJUMP(A)\nMOVETEXT(N,5,5,1)\nWAITFOR(N)\n",
+         {"main.qrn:5: warning: MOVETEXT to where N already stands (5,5) never ends"}},
     });
 }
 
@@ -230,8 +310,9 @@ TEST_F(LintTest, FilesAndPackageEntries) {
     std::vector<Case> cases = {
         {"CREATEIMAGE(I,,gone.bmp", {"main.qrn:1: warning: picture not found: GONE.BMP"}},
         {"CREATEIMAGE(I,p.vtr,gone.bmp", {"main.qrn:1: warning: picture not found in P.VTR: GONE.BMP"}},
-        {"CREATEIMAGE(I,gone.vtr,pic.bmp", {"main.qrn:1: warning: package not found: GONE.VTR"}},
-        {"CREATEIMAGE(I,fake.vtr,pic.bmp", {"main.qrn:1: warning: not a package: FAKE.VTR"}},
+        // Without its package a show loses every picture in it.
+        {"CREATEIMAGE(I,gone.vtr,pic.bmp", {"main.qrn:1: error: package not found: GONE.VTR"}},
+        {"CREATEIMAGE(I,fake.vtr,pic.bmp", {"main.qrn:1: error: not a package: FAKE.VTR"}},
         {"CREATEIMAGE(I,,broken.bmp", {"main.qrn:1: warning: picture cannot be read: BROKEN.BMP: [Picture] "}},
         {"CREATEIMAGE(I,p.vtr,broken.bmp", {"main.qrn:1: warning: picture cannot be read: BROKEN.BMP: [Picture] "}},
         {"CREATEIMAGE(I,,notes.txt", {"main.qrn:1: warning: picture is not a .BMP, .JPG or .SPR file: NOTES.TXT"}},
