@@ -101,7 +101,7 @@ TEST(LintProcess, PackagesAreFoundAsPlayFindsThemAndAMissingOneIsAnError) {
     WritePackage(dir.Path / "show/show.vtr", {{"ball.bmp", ball}, {"show.qrn", {text.begin(), text.end()}}});
     const test::RunResult packaged = Lint({"--lint", "show.vtr"}, dir.Path / "show");
     EXPECT_EQ(packaged.ExitCode, 1) << packaged.Ending() << "\n" << packaged.Err;
-    EXPECT_EQ(packaged.Out, "show.vtr:show.qrn:3: error: Nem létező szekció: NOWHERE\n");
+    EXPECT_EQ(packaged.Out, "show.vtr:show.qrn:3: error: Nem létező szekció: NOWHERE (no such section)\n");
 }
 
 TEST(LintProcess, TheDemoIsClean) {
