@@ -17,6 +17,7 @@ public:
     static std::unique_ptr<VideoExport> Create(const std::string& path, bool lossless, std::string& error);
 
     void TakeFrame(const RecordedFrame& frame) override;
+    void Say(const std::string& line) override { progress_.Say(line); }
     void TakeSamples(const int16_t* samples, uint32_t frames) override;
 
     // After play, which ended with exitCode: finishes the file and says on standard error what

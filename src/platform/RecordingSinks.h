@@ -9,6 +9,7 @@
 //  3. A sink that cannot take what it is given throws std::runtime_error naming what failed; the
 //     engine then ends play as it does when a recorded file cannot be written.
 #include <cstdint>
+#include <string>
 
 #include "graphics/PixelFormat.h"
 
@@ -32,6 +33,9 @@ class FrameSink {
 public:
     virtual ~FrameSink() = default;
     virtual void TakeFrame(const RecordedFrame& frame) = 0;
+    // A line for standard error from the loop that feeds the sink (why play ended), put beside what
+    // the sink itself shows there.
+    virtual void Say(const std::string& line) = 0;
 };
 
 class SampleSink {

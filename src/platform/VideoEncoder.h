@@ -12,11 +12,21 @@
 // odd width or height is padded to even by repeating the last column or row. FFV1 keeps the BGR
 // bytes as they are (bgr0).
 //
-// Determinism: every encoder runs on one thread with fixed settings and the muxer writes no time
-// stamp or random identifier, so the same frames and samples give the same file byte for byte.
+// Threads: from the first frame on, each picture is copied on the calling thread and handed over
+// with the sound, in order, to an encoding thread of the encoder's own, at most a few frames ahead
+// of it, which converts and encodes them, so that play goes on while the encoders work; the video
+// encoders run their own threads (x264's frame threads, VP9's tile columns and rows, FFV1's
+// slices), a fixed number of them.
+//
+// Determinism: every encoder has fixed settings and a fixed number of threads, whatever the
+// machine's cores, and the muxer writes no time stamp or random identifier, so the same frames and
+// samples give the same file byte for byte. x264 and libvpx choose their routines by the
+// processor's instruction sets, not all of them bit-exact with each other, so a processor with
+// other ones may make other bytes; FFV1 and FLAC decode to what was given on any.
 //
 // The file is written through a descriptor of our own: a name is a file name, never a protocol.
-// Everything runs on the calling thread; failures throw std::runtime_error naming the file.
+// Failures throw std::runtime_error naming the file; one on the encoding thread is thrown by the
+// next call that hands something over, or by Finish.
 #include <cstdint>
 #include <memory>
 #include <string>

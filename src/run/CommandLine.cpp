@@ -54,7 +54,7 @@ std::string UsageText() {
            "  --headless        no window and no sound card; message boxes go to standard error. The\n"
            "                    clock steps by whole recorded frames (30 a second in 2D, 25 accelerated)\n"
            "                    as fast as the machine can; play ends at QUIT, at --frames, at the end of\n"
-           "                    the --input replay and its tail, or after ten minutes of presentation time\n"
+           "                    the --input replay and its tail, or else after ten minutes of presentation time\n"
            "  --mute            play in a window without sound (the sound still runs, silently)\n"
            "  --frames N        end play after frame N\n"
            "  --capture         record every frame as CaptionNNNNNN.bmp\n"

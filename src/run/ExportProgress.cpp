@@ -49,6 +49,16 @@ void ExportProgress::Done() {
     std::fflush(out_);
 }
 
+void ExportProgress::Say(const std::string& line, std::FILE* to) {
+    if (out_ && drawn_) {
+        std::fputs("\r\033[K", out_);
+        std::fflush(out_);
+        lastDrawn_ = {};
+    }
+    std::fprintf(to, "%s\n", line.c_str());
+    std::fflush(to);
+}
+
 void ExportProgress::Draw() {
     const double real = std::chrono::duration<double>(now_() - start_).count();
     // Back to the start of the line, the line, and the rest of the old one cleared.

@@ -25,6 +25,8 @@ public:
     void Update(uint32_t frames, uint32_t planned, double seconds);
     // Draws the last state once more and ends the line, so that what follows starts on its own.
     void Done();
+    // A line of its own on to, over the progress line, which is drawn again at the next update.
+    void Say(const std::string& line, std::FILE* to = stderr);
 
     // The text of the line (without the carriage return that redraws it).
     static std::string Line(uint32_t frames, uint32_t planned, double seconds, double realSeconds);

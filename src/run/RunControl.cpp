@@ -31,7 +31,8 @@ RunControl::RunControl(EngineRunOptions options, RecordingStep step) : options_(
         plannedFrames_ = Earlier(plannedFrames_, uint32_t(std::min<uint64_t>(std::max<uint64_t>(end, 1), 0xFFFFFFFFu)));
     }
     lastFrame_ = plannedFrames_;
-    if (options_.FrameLimit == 0 && options_.PlayTimeCapMs != 0)
+    // The cap is for presentations that nothing else ends: a planned end, however far, is kept.
+    if (plannedFrames_ == 0 && options_.PlayTimeCapMs != 0)
         lastFrame_ = Earlier(lastFrame_, std::max<uint32_t>(FramesFor(options_.PlayTimeCapMs, step_), 1));
 }
 
@@ -48,8 +49,12 @@ double RunControl::PacedFrameRate(int refreshRate) const {
 void RunControl::ReportTimeCap() {
     if (timeCapReported_ || lastFrame_ == 0 || lastFrame_ == plannedFrames_ || processFrames_ < lastFrame_) return;
     timeCapReported_ = true;
-    std::fprintf(stderr, "quarn: play stopped after %u minutes of presentation time; QUIT, --frames or --input "
-                 "end a run sooner\n", unsigned(options_.PlayTimeCapMs / 60000));
+    const std::string line = "quarn: play stopped after " + std::to_string(options_.PlayTimeCapMs / 60000) +
+                             " minutes of presentation time; QUIT, --frames or --input end a run sooner";
+    if (options_.ExportFrames)
+        options_.ExportFrames->Say(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void RunControl::RecordFrame(const SurfaceView& picture) const {

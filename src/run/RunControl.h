@@ -39,7 +39,8 @@ struct EngineRunOptions {
     SampleSink* ExportSound = nullptr;
     // --export with --input: play ends this long after the frame of the replay's last event.
     std::optional<uint32_t> InputTailMs;
-    // Play ends after this much presentation time (0: no cap). --frames lifts the cap.
+    // Play ends after this much presentation time (0: no cap) when nothing else is planned to end
+    // it: --frames, or --input with its tail, lifts the cap.
     uint32_t PlayTimeCapMs = 0;
     // --scale N: a window starts N times the picture's size.
     int WindowScale = 1;
@@ -77,7 +78,7 @@ public:
     // The --frames limit, the end of the replay with its tail or the time cap has been reached, or
     // a stop signal came: the loop ends as if the window had been closed.
     bool LimitReached() const;
-    // The frame after which play ends, from --frames, the replay's tail or the cap (0: none).
+    // The frame after which play ends, from --frames, the replay's tail, or else the cap (0: none).
     uint32_t LastFrame() const { return lastFrame_; }
     // Frames built since the process started (the --frames count).
     uint32_t ProcessFrames() const { return processFrames_; }

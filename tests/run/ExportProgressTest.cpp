@@ -28,16 +28,21 @@ TEST(ExportProgress, TheLineShowsFramesTimeAndSpeedWithABarWhenTheEndIsKnown) {
         EXPECT_EQ(ExportProgress::Line(c.Frames, c.Planned, c.Seconds, c.Real), c.Line);
 }
 
+using TempFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// All that was written to file.
+std::string Text(std::FILE* file) {
+    std::fflush(file);
+    std::string all(size_t(std::ftell(file)), '\0');
+    std::rewind(file);
+    all.resize(std::fread(all.data(), 1, all.size(), file));
+    return all;
+}
+
 TEST(ExportProgress, RedrawsInPlaceAFewTimesASecondAndEndsTheLine) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
+    TempFile out(std::tmpfile(), std::fclose);
     ASSERT_TRUE(out);
-    auto text = [&] {
-        std::fflush(out.get());
-        std::string all(size_t(std::ftell(out.get())), '\0');
-        std::rewind(out.get());
-        all.resize(std::fread(all.data(), 1, all.size(), out.get()));
-        return all;
-    };
+    auto text = [&] { return Text(out.get()); };
     using std::chrono::milliseconds;
     ExportProgress progress(out.get(), TestNow);
     progress.Update(1, 5, 0.0);  // the first: drawn
@@ -53,6 +58,24 @@ TEST(ExportProgress, RedrawsInPlaceAFewTimesASecondAndEndsTheLine) {
     for (const char* shown : {"1/5 frames", "3/5 frames", "5/5 frames"}) EXPECT_NE(all.find(shown), std::string::npos);
     for (const char* skipped : {"2/5 frames", "4/5 frames"}) EXPECT_EQ(all.find(skipped), std::string::npos);
     EXPECT_EQ(all.back(), '\n');
+}
+
+// A line said while the progress line is drawn takes its place on a line of its own, and the
+// progress is drawn again below it at the next update, however soon; said before any progress
+// line, it is written as it is.
+TEST(ExportProgress, ALineSaidStandsOnItsOwnAndTheProgressFollowsIt) {
+    TempFile out(std::tmpfile(), std::fclose);
+    ASSERT_TRUE(out);
+    gNow += std::chrono::hours(1);  // long after any time the progress could take for its last drawing
+    ExportProgress progress(out.get(), TestNow);
+    progress.Say("first", out.get());
+    progress.Update(1, 0, 0.0);
+    progress.Say("quarn: stopped", out.get());
+    progress.Update(2, 0, 0.0);
+    progress.Done();
+    EXPECT_EQ(Text(out.get()), "first\n"
+                               "\rExporting 1 frames, 0.0 s\033[K\r\033[Kquarn: stopped\n"
+                               "\rExporting 2 frames, 0.0 s\033[K\rExporting 2 frames, 0.0 s\033[K\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Where a run ends: --frames, the end of the replay with its tail, the time cap; and what a frame
-// sink is told about each frame.
+// Where a run ends: --frames, the end of the replay with its tail, else the time cap; and what a
+// frame sink is told about each frame and about the cap.
 #include "run/RunControl.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,12 @@ InputScript Replay(uint32_t last) {
 class Frames final : public FrameSink {
 public:
     void TakeFrame(const RecordedFrame& frame) override { Taken.push_back(frame); }
+    void Say(const std::string& line) override { Said.push_back(line); }
     std::vector<RecordedFrame> Taken;
+    std::vector<std::string> Said;
 };
 
-TEST(RunControl, PlayEndsAtTheFrameLimitTheReplaysTailOrTheTimeCapWhicheverComesFirst) {
+TEST(RunControl, PlayEndsAtTheFrameLimitOrTheReplaysTailWhicheverComesFirstOrElseAtTheTimeCap) {
     struct Case {
         const char* Name;
         uint32_t FrameLimit;
@@ -47,7 +49,7 @@ TEST(RunControl, PlayEndsAtTheFrameLimitTheReplaysTailOrTheTimeCapWhicheverComes
         {"an empty replay", 0, 0u, 1000, 0, RecordingStep::Engine2D(), 30, 30},
         {"--frames before the tail", 120, 100u, 3000, 0, RecordingStep::Engine2D(), 120, 120},
         {"the tail before --frames", 500, 100u, 3000, 0, RecordingStep::Engine2D(), 190, 190},
-        {"the cap before the tail", 0, 17990u, 3000, 600000, RecordingStep::Engine2D(), 18000, 18080},
+        {"a replay past the cap lifts it", 0, 17990u, 3000, 600000, RecordingStep::Engine2D(), 18080, 18080},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -78,6 +80,13 @@ TEST(RunControl, PlayEndsAtTheFrameLimitTheReplaysTailOrTheTimeCapWhicheverComes
         EXPECT_FALSE(run.LimitReached());
         run.CountFrame();
         EXPECT_TRUE(run.LimitReached());
+        // Only the cap says why play ended, once, through the sink (beside its progress line).
+        run.ReportTimeCap();
+        run.ReportTimeCap();
+        ASSERT_EQ(sink.Said.size(), c.Planned == 0 ? 1u : 0u);
+        if (c.Planned == 0) {
+            EXPECT_NE(sink.Said[0].find("play stopped after 10 minutes of presentation time"), std::string::npos);
+        }
     }
 }
 

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 extern "C" {
@@ -20,6 +23,7 @@ extern "C" {
 }
 
 #include "platform/AudioDevice.h"
+#include "platform/BoundedQueue.h"
 #include "platform/GccFalsePositive.h"
 #include "platform/ffmpeg/FfmpegMedia.h"
 
@@ -29,6 +33,13 @@ namespace {
 constexpr int kIoBufferSize = 1 << 16;
 // Sample frames per encoded sound frame for encoders that take any size (FLAC says its own).
 constexpr int kVariableAudioFrame = 4096;
+// Threads of each video encoder: a fixed number, not the machine's cores, since x264's frame
+// threads and VP9's tiles and row threads shape the stream, which should not depend on the machine
+// it was made on. Four: on two cores, as fast as any count tried, and room for more cores.
+constexpr int kVideoThreads = 4;
+// Converted pictures and stretches of sound on their way to the encoding thread: how far play may
+// run ahead of the encoders.
+constexpr size_t kQueuedJobs = 16;
 
 using Options = std::vector<std::pair<const char*, const char*>>;
 
@@ -52,7 +63,10 @@ const FileKind kMp4{"mp4",
                     {"aac", "AAC", {}, 192000},
                     AV_PIX_FMT_YUV420P};
 const FileKind kWebM{"webm",
-                     {"libvpx-vp9", "VP9", {{"deadline", "good"}, {"cpu-used", "4"}, {"crf", "32"}, {"row-mt", "0"}}},
+                     {"libvpx-vp9",
+                      "VP9",
+                      // Two tile columns (the most 640 pixels allow) and rows of blocks in parallel.
+                      {{"deadline", "good"}, {"cpu-used", "4"}, {"crf", "32"}, {"row-mt", "1"}, {"tile-columns", "1"}}},
                      {"libopus", "Opus", {}, 128000},
                      AV_PIX_FMT_YUV420P};
 const FileKind kMkv{"matroska", kMp4.Video, {"flac", "FLAC", {}}, AV_PIX_FMT_YUV420P};
@@ -170,16 +184,34 @@ struct VideoEncoder::Impl {
     int audioFrameSize = 0;
 
     std::vector<int16_t> pending;  // sound that came before the first frame
-    std::vector<uint8_t> padded;   // a frame of odd size, made even
     int sourceWidth = 0, sourceHeight = 0;
     uint32_t duration = 0;
     uint32_t frames = 0;
     uint64_t samplesIn = 0;
-    int64_t audioPts = 0;
+    int64_t videoPts = 0, audioPts = 0;
     bool started = false;
     bool finished = false;
 
+    // A copy of a frame's rows, as large as the coded picture.
+    struct Rows {
+        std::vector<uint8_t> Bytes;
+        int Pitch = 0;
+        AVPixelFormat Format = AV_PIX_FMT_NONE;
+    };
+    // From the first frame on, the player's thread copies each picture and hands it over with the
+    // sound, in the order played, to the encoding thread, which alone converts and encodes them and
+    // writes the file until Finish takes the encoders back.
+    using Job = std::variant<Rows, std::vector<int16_t>>;
+    BoundedQueue<Job> queue{kQueuedJobs};
+    // Copies encoded, back for the next frames: no new memory to clear and map for each frame. A copy
+    // is made only when none is here, so there are never more than the queue, the player's thread
+    // and the encoding thread hold, and putting one back never waits.
+    BoundedQueue<std::vector<uint8_t>> spareRows{kQueuedJobs + 2};
+    std::thread worker;
+    std::exception_ptr failure;  // what ended the encoding thread early
+
     ~Impl() {
+        StopWorker();
         video.reset();
         audio.reset();
         if (format) avformat_free_context(format);
@@ -198,12 +230,12 @@ struct VideoEncoder::Impl {
         if (io->error < 0) Fail("writing", io->error);
     }
 
-    CodecContextPtr OpenEncoder(const CodecChoice& choice, const std::function<void(AVCodecContext&)>& setUp) {
+    CodecContextPtr OpenEncoder(const CodecChoice& choice, int threads,
+                                const std::function<void(AVCodecContext&)>& setUp) {
         const AVCodec* codec = avcodec_find_encoder_by_name(choice.Name);
         CodecContextPtr ctx(avcodec_alloc_context3(codec));
         if (!ctx) throw std::bad_alloc();
-        // One thread: the same input always gives the same stream.
-        ctx->thread_count = 1;
+        ctx->thread_count = threads;
         ctx->flags |= AV_CODEC_FLAG_BITEXACT;
         if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         ctx->bit_rate = choice.BitRate;
@@ -239,7 +271,7 @@ struct VideoEncoder::Impl {
         AVRational frameTime{};
         av_reduce(&frameTime.num, &frameTime.den, duration, kAudioRate, 1 << 30);
 
-        video = OpenEncoder(kind->Video, [&](AVCodecContext& c) {
+        video = OpenEncoder(kind->Video, kVideoThreads, [&](AVCodecContext& c) {
             c.width = codedWidth;
             c.height = codedHeight;
             c.pix_fmt = kind->PixelFormat;
@@ -257,7 +289,7 @@ struct VideoEncoder::Impl {
             }
         });
         const AVCodec* audioCodec = avcodec_find_encoder_by_name(kind->Audio.Name);
-        audio = OpenEncoder(kind->Audio, [&](AVCodecContext& c) {
+        audio = OpenEncoder(kind->Audio, 1, [&](AVCodecContext& c) {
             c.sample_rate = SampleRateFor(audioCodec);
             c.sample_fmt = SampleFormatFor(audioCodec);
             c.ch_layout = AV_CHANNEL_LAYOUT_STEREO;
@@ -299,6 +331,38 @@ struct VideoEncoder::Impl {
         const std::vector<int16_t> early = std::move(pending);
         pending.clear();
         if (!early.empty()) Convert(early.data(), uint32_t(early.size() / kAudioChannels));
+        worker = std::thread([this] { Work(); });
+    }
+
+    // The encoding thread: each job in turn, until the queue is closed and empty or a job fails.
+    void Work() {
+        try {
+            for (Job job; queue.Pop(job);) {
+                if (Rows* rows = std::get_if<Rows>(&job)) {
+                    EncodePicture(*rows);
+                    spareRows.Push(std::move(rows->Bytes));
+                } else {
+                    const auto& samples = std::get<std::vector<int16_t>>(job);
+                    Convert(samples.data(), uint32_t(samples.size() / kAudioChannels));
+                }
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            queue.Close();  // the player's next hand-over fails, and rethrows this
+        }
+    }
+
+    void HandOver(Job job) {
+        if (queue.Push(std::move(job))) return;
+        StopWorker();
+        std::rethrow_exception(failure);
+    }
+
+    // Waits for the encoding thread to do what it was given; the encoders are this thread's again.
+    void StopWorker() {
+        if (!worker.joinable()) return;
+        queue.Close();
+        worker.join();
     }
 
     // The scaler for this source format, made again only when the format changes.
@@ -345,36 +409,40 @@ struct VideoEncoder::Impl {
         if (pic.Width != sourceWidth || pic.Height != sourceHeight)
             throw std::runtime_error("Cannot write the video file " + path + ": the picture changed size from " +
                                      std::to_string(sourceWidth) + " x " + std::to_string(sourceHeight));
-        const uint8_t* rows = pic.Pixels;
-        int pitch = pic.Pitch;
-        if (pic.Width != video->width || pic.Height != video->height) {
-            const size_t bpp = size_t(pic.Format.BytesPerPixel);
-            const size_t rowBytes = size_t(pic.Width) * bpp, paddedPitch = size_t(video->width) * bpp;
-            padded.resize(paddedPitch * size_t(video->height));
-            for (int y = 0; y < video->height; ++y) {
-                const uint8_t* from = pic.Row(std::min(y, pic.Height - 1));
-                uint8_t* to = padded.data() + size_t(y) * paddedPitch;
-                std::memcpy(to, from, rowBytes);
-                if (paddedPitch > rowBytes) std::memcpy(to + rowBytes, to + rowBytes - bpp, bpp);
-            }
-            rows = padded.data();
-            pitch = int(paddedPitch);
+        // The copy is as large as the coded picture: an odd width or height repeats its last column
+        // or row.
+        const size_t bpp = size_t(pic.Format.BytesPerPixel);
+        const size_t rowBytes = size_t(pic.Width) * bpp, pitch = size_t(video->width) * bpp;
+        Rows rows{{}, int(pitch), source};
+        spareRows.TryPop(rows.Bytes);
+        rows.Bytes.resize(pitch * size_t(video->height));
+        for (int y = 0; y < video->height; ++y) {
+            uint8_t* to = rows.Bytes.data() + size_t(y) * pitch;
+            std::memcpy(to, pic.Row(std::min(y, pic.Height - 1)), rowBytes);
+            if (pitch > rowBytes) std::memcpy(to + rowBytes, to + rowBytes - bpp, bpp);
         }
-        int r = av_frame_make_writable(picture.get());
+        ++frames;
+        HandOver(std::move(rows));
+    }
+
+    // On the encoding thread: the next picture, converted to what the encoder takes.
+    void EncodePicture(const Rows& rows) {
+        const int r = av_frame_make_writable(picture.get());
         if (r < 0) Fail("a picture buffer", r);
-        sws_scale(ScalerFor(source), &rows, &pitch, 0, video->height, picture->data, picture->linesize);
-        picture->pts = frames++;
+        const uint8_t* data = rows.Bytes.data();
+        sws_scale(ScalerFor(rows.Format), &data, &rows.Pitch, 0, video->height, picture->data, picture->linesize);
+        picture->pts = videoPts++;
         Encode(*video, *videoStream, picture.get());
     }
 
     void AddSamples(const int16_t* samples, uint32_t n) {
         if (finished) throw std::logic_error("sound after the video file was finished");
         samplesIn += n;
-        if (!started) {
-            pending.insert(pending.end(), samples, samples + size_t(n) * kAudioChannels);
-            return;
-        }
-        Convert(samples, n);
+        const int16_t* end = samples + size_t(n) * kAudioChannels;
+        if (!started)
+            pending.insert(pending.end(), samples, end);
+        else
+            HandOver(std::vector<int16_t>(samples, end));
     }
 
     // Converts n stereo frames (none: what the resampler still holds) into the encoder's format and
@@ -414,6 +482,8 @@ struct VideoEncoder::Impl {
         if (finished) return started;
         finished = true;
         if (!started) return false;
+        StopWorker();
+        if (failure) std::rethrow_exception(failure);
         // The sound as long as the pictures at least.
         const uint64_t wanted = uint64_t(frames) * duration;
         const std::vector<int16_t> silence(size_t(1024) * kAudioChannels, 0);

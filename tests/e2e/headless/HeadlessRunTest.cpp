@@ -60,12 +60,32 @@ TEST(HeadlessRun, TheClockStepsByTheRecordingStepWithOrWithoutCapture) {
     }
 }
 
-TEST(HeadlessRun, ARunThatNothingEndsStopsAfterTenMinutesOfPresentationTime) {
-    TempDir dir;
-    WriteText("h.qrn", "CREATEENGINE(USESOFTWARE,32,32,H,,NOFLIP,NOCAPTURE)\n");
-    const PlayerResult r = RunPlayer({"--headless", "h.qrn"});
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    EXPECT_NE(r.Err.find("play stopped after 10 minutes of presentation time"), std::string::npos) << r.Err;
+// The cap is for runs that nothing else ends: a replay that goes on past it plays to its end.
+TEST(HeadlessRun, OnlyARunThatNothingEndsStopsAfterTenMinutesOfPresentationTime) {
+    struct Case {
+        const char* Name;
+        const char* Input;  // with --tail 0
+        size_t Frames;
+        bool Capped;
+    } const cases[] = {
+        {"nothing ends it", nullptr, 18000, true},
+        {"a replay past ten minutes", "18030 move 1 1\n", 18030, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir dir;
+        WriteText("h.qrn", "CREATEENGINE(USESOFTWARE,32,32,H,,NOFLIP,NOCAPTURE)\n");
+        std::vector<std::string> args = {"--headless", "--audio-out", "out.wav", "h.qrn"};
+        if (c.Input) {
+            WriteText("in.txt", c.Input);
+            args.insert(args.begin(), {"--input", "in.txt", "--tail", "0"});
+        }
+        const PlayerResult r = RunPlayer(args);
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(WavFrames("out.wav"), c.Frames * k2DStep);
+        EXPECT_EQ(r.Err.find("play stopped after 10 minutes of presentation time") != std::string::npos, c.Capped)
+            << r.Err;
+    }
 }
 
 }  // namespace

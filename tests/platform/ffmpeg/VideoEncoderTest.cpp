@@ -1,12 +1,15 @@
 // The video encoder on pictures and sound made in the test, read back by the ffmpeg command line:
 // lossless files give back exactly what went in, every kind of file holds its codecs, plays to
 // the end with the sound at least as long as the pictures, and is the same byte for byte when
-// made again; names it cannot write are refused before anything is written.
+// made again; names it cannot write are refused before anything is written, and a write that fails
+// on the encoding thread reaches the caller.
 #include "platform/VideoEncoder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <random>
 
@@ -222,6 +225,40 @@ TEST(VideoEncoder, NamesItCannotWriteAreRefusedBeforeAnythingIsWritten) {
         EXPECT_NE(error.find(c.Says), std::string::npos) << c.Path << ": " << error;
         EXPECT_EQ(std::filesystem::exists(c.Path), std::string(c.Path) == "folder.mkv") << c.Path;
     }
+}
+
+// The encoders write on a thread of their own; when writing fails there (here past the process's
+// file size limit), the caller's next frame is refused with the file's name, and so is Finish.
+TEST(VideoEncoder, AWriteThatFailsOnTheEncodingThreadIsThrownToTheCaller) {
+    TempDir dir;
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 256 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    std::string error;
+    auto encoder = VideoEncoder::Create("full.mkv", true, error);
+    ASSERT_TRUE(encoder) << error;
+    // Noise does not compress: each frame is about 230 kB.
+    const Clip clip = NoiseClip(320, 240, PixelFormat::Bgr24(), 1);
+    const SurfaceView view{clip.Width, clip.Height, clip.Width * 3, const_cast<uint8_t*>(clip.Stored[0].data()),
+                           clip.Format};
+    // With its sound, so that the muxer writes each frame as it comes rather than wait for it.
+    const std::vector<int16_t> sound = Sine(kStep);
+    std::string refused;
+    try {
+        for (int f = 0; f < 200; ++f) {
+            encoder->AddSamples(sound.data(), kStep);
+            encoder->AddFrame(view, kStep);
+        }
+    } catch (const std::runtime_error& e) {
+        refused = e.what();
+    }
+    EXPECT_NE(refused.find("Cannot write the video file full.mkv"), std::string::npos) << refused;
+    EXPECT_THROW(encoder->Finish(), std::runtime_error);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
 }
 
 TEST(VideoEncoder, WithoutAFrameNothingIsEncoded) {
