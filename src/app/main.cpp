@@ -17,6 +17,7 @@
 #include "script/engines/Engine2D.h"
 #include "script/engines/PlayEngineFactory.h"
 #include "script/lint/Linter.h"
+#include "script/MessageCatalogue.h"
 #include "script/Messages.h"
 #include "script/PackagedScript.h"
 #include "script/Quarn.h"
@@ -39,8 +40,12 @@ int PlayScript(const CommandLine& cl, EngineRunOptions options) {
         source.FileName = cl.Script();
     }
     PlayEngineFactory engines(std::move(options));
+    TQuarn quarn(messages, engines);
+    // Every message of the run says where in the script it came from, load faults caught below too;
+    // a check says what each one means.
+    const CatalogueGlossary glossary;
+    const MessageDesk::PlacesLink placed(MessageDesk::Process(), quarn.Place, cl.Check ? &glossary : nullptr);
     try {
-        TQuarn quarn(messages, engines);
         if (cl.Watch) quarn.Watch = std::make_unique<ScriptWatch>(MakeFolderWatch());
         if (cl.Trace) quarn.Trace.SetSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
         quarn.Run(source, cl.Check);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "d3d/TextureFile.h"
+#include "platform/Cp1250.h"
 #include "platform/Dialogs.h"
 
 namespace quarn {
@@ -27,7 +28,7 @@ void TZRSprite::LoadFromFile(const std::string& fileName, uint32_t colorKey) {
     // Reported as the 2D engine reports a picture it cannot load; play goes on without it.
     SetError("Sprite load texture from file error. (" + error + ")");
     DebugOutput(ErrorText);
-    MessageBox("", ErrorText);
+    MessageBox("", ErrorText, Cp1250ToUtf8(fileName));
 }
 
 void TZRSprite::SetAlpha(int32_t value) {

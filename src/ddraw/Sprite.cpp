@@ -49,11 +49,11 @@ TVTSprite::~TVTSprite() {
     FreeFrames();
 }
 
-void TVTSprite::Report(const std::string& text) {
+void TVTSprite::Report(const std::string& text, const std::string& file) {
     Fail(text);
     const std::string utf8 = Cp1250ToUtf8(text);
     DebugOutput(utf8);
-    MessageBox("", utf8);
+    MessageBox("", utf8, Cp1250ToUtf8(file));
 }
 
 // ---- loading ----
@@ -70,7 +70,7 @@ bool TVTSprite::LoadFromFile(const std::string& fileName) {
         else if (upper.find(".BMP") != std::string::npos)
             result = LoadPicture(path, false);
     }
-    if (!result) Report(kLoadError + fileName);
+    if (!result) Report(kLoadError + fileName, fileName);
     Loaded = result;
     if (Loaded && FrameWidth != 0 && FrameHeight != 0) SplitFrames();
     return result;
@@ -99,6 +99,7 @@ bool TVTSprite::LoadPicture(const std::string& path, bool jpeg) {
 }
 
 bool TVTSprite::LoadFromPackage(const std::string& packageName, const std::string& entryName, bool) {
+    const std::string file = packageName + ":" + entryName;
     TVTResource reader;
     TVTResourceEntry entry;
     bool opened = false;
@@ -106,25 +107,25 @@ bool TVTSprite::LoadFromPackage(const std::string& packageName, const std::strin
         opened = reader.Open(packageName);
     } catch (const FileOpenError& e) {
         // A missing package is a missing picture: reported, and play goes on.
-        Report(e.what());
+        Report(e.what(), file);
         return false;
     }
     if (!opened) {
-        Report(reader.LastError());
+        Report(reader.LastError(), file);
         return false;
     }
     const bool found = reader.ReadByName(entryName, entry);
     reader.Close();
     if (!found) {
-        Report(reader.LastError());
+        Report(reader.LastError(), file);
         return false;
     }
-    const bool result = LoadEntry(entry, entryName);
+    const bool result = LoadEntry(entry, entryName, file);
     entry = {};
     return result;
 }
 
-bool TVTSprite::LoadEntry(const TVTResourceEntry& entry, const std::string& entryName) {
+bool TVTSprite::LoadEntry(const TVTResourceEntry& entry, const std::string& entryName, const std::string& file) {
     Width = entry.Width;
     Height = entry.Height;
     switch (entry.Kind) {
@@ -136,7 +137,7 @@ bool TVTSprite::LoadEntry(const TVTResourceEntry& entry, const std::string& entr
         case 3:
             if (!TakeRaw(entry.Data.data(), entry.Data.size(), entry.Width, entry.Height)) {
                 Width = Height = 0;
-                Report(kLoadError + entryName);
+                Report(kLoadError + entryName, file);
                 return false;
             }
             break;

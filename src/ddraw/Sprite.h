@@ -58,9 +58,10 @@ public:
 
     void FreePixels();
     void FreeFrames();
-    // Records the failure, writes it to the debugger output and shows it in a message box.
-    // Text is Windows-1250 like every name it carries.
-    void Report(const std::string& text);
+    // Records the failure, writes it to the debugger output and shows it in a message box that
+    // names the picture's file (a package's entry as "PICS.VTR:BALL.BMP"). Text and file are
+    // Windows-1250 like every name they carry.
+    void Report(const std::string& text, const std::string& file = {});
 
     // The pixels drawn now: the picture, or the current frame after DrawFrame/PutFrame.
     const uint8_t* Pixels() const { return pixels_; }
@@ -104,7 +105,8 @@ private:
 
     bool LoadRaw(const std::string& path);
     bool LoadPicture(const std::string& path, bool jpeg);
-    bool LoadEntry(const TVTResourceEntry& entry, const std::string& entryName);
+    // file: the entry as its messages name it.
+    bool LoadEntry(const TVTResourceEntry& entry, const std::string& entryName, const std::string& file);
     void TakePicture(const Picture& picture);
     bool TakeRaw(const uint8_t* data, size_t size, int32_t width, int32_t height);
     void SplitFrames();

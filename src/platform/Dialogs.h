@@ -19,12 +19,16 @@ struct Message {
     std::string Text;     // UTF-8: the message's own text, what repeats are told by
     std::string Place;    // UTF-8: a line shown under the text saying where it came from; empty: none
     MessageKind Kind = MessageKind::Notice;
+    // UTF-8: the media file the message is about, named in the place line the desk gives it; empty:
+    // none.
+    std::string File = {};
 };
 
 // Shows a message through the process's MessageDesk.
 void ShowMessage(const Message& message);
-// A notice, and a fatal message, without a place.
-void MessageBox(const std::string& caption, const std::string& text);
+// A notice, and a fatal message. The desk gives them the place of the script's work under way
+// (MessageDesk::PlacesLink); file names the media file the notice is about.
+void MessageBox(const std::string& caption, const std::string& text, const std::string& file = {});
 void FatalMessageBox(const std::string& caption, const std::string& text);
 // A notice shown over the presentation in the player's window, every time (MessageDesk::ShowInWindow).
 void WindowMessage(const std::string& caption, const std::string& text);

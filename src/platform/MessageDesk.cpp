@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 namespace quarn {
 namespace {
@@ -33,15 +34,49 @@ MessageDesk& MessageDesk::Process() {
 
 void MessageDesk::SetSystemBox(std::unique_ptr<SystemMessageBox> box) { box_ = std::move(box); }
 
-void MessageDesk::Show(const Message& message) {
+MessageDesk::PlacesLink::PlacesLink(MessageDesk& desk, const MessagePlaces& places, const MessageGlossary* glossary)
+    : desk_(desk) {
+    std::lock_guard lock(desk_.mutex_);
+    previous_ = std::exchange(desk_.places_, &places);
+    previousGlossary_ = std::exchange(desk_.glossary_, glossary);
+    previousThread_ = std::exchange(desk_.placesThread_, std::this_thread::get_id());
+}
+
+MessageDesk::PlacesLink::~PlacesLink() {
+    std::lock_guard lock(desk_.mutex_);
+    desk_.places_ = previous_;
+    desk_.glossary_ = previousGlossary_;
+    desk_.placesThread_ = previousThread_;
+}
+
+Message MessageDesk::Glossed(const Message& message) {
+    Message glossed = message;
+    std::lock_guard lock(mutex_);
+    if (!glossary_) return glossed;
+    if (const std::string meaning = glossary_->Meaning(message.Text); !meaning.empty())
+        glossed.Text += " (" + meaning + ")";
+    return glossed;
+}
+
+Message MessageDesk::Placed(const Message& message) {
+    Message placed = message;
+    if (!placed.Place.empty()) return placed;
+    std::lock_guard lock(mutex_);
+    if (places_ && placesThread_ == std::this_thread::get_id()) placed.Place = PlaceLine(places_->Where(), placed.File);
+    return placed;
+}
+
+void MessageDesk::Show(const Message& shown) {
+    const Message message = Placed(shown);
     // First, so a terminal has the message even while its box waits for a click.
-    WriteLines(MessageLines(message));
+    WriteLines(MessageLines(Glossed(message)));
     if (!box_ || !FirstShowing(message)) return;
     if (!box_->Show(message)) waiting_.Add(message);
 }
 
-void MessageDesk::ShowInWindow(const Message& message) {
-    WriteLines(MessageLines(message));
+void MessageDesk::ShowInWindow(const Message& shown) {
+    const Message message = Placed(shown);
+    WriteLines(MessageLines(Glossed(message)));
     if (box_) waiting_.Add(message);
 }
 
@@ -51,13 +86,20 @@ bool MessageDesk::FirstShowing(const Message& message) {
     return shownTexts_.insert(message.Text).second;
 }
 
+std::string PlaceLine(const std::string& where, const std::string& file) {
+    if (where.empty()) return {};
+    return "  at " + where + (file.empty() ? "" : ", file " + file);
+}
+
 void ShowMessage(const Message& message) { MessageDesk::Process().Show(message); }
 
 void WindowMessage(const std::string& caption, const std::string& text) {
     MessageDesk::Process().ShowInWindow({caption, text, "", MessageKind::Notice});
 }
 
-void MessageBox(const std::string& caption, const std::string& text) { ShowMessage({caption, text, "", MessageKind::Notice}); }
+void MessageBox(const std::string& caption, const std::string& text, const std::string& file) {
+    ShowMessage({caption, text, "", MessageKind::Notice, file});
+}
 
 void FatalMessageBox(const std::string& caption, const std::string& text) {
     ShowMessage({caption, text, "", MessageKind::Fatal});

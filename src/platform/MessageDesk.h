@@ -5,8 +5,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/Dialogs.h"
+#include "platform/MessagePlace.h"
 #include "platform/PendingMessages.h"
 
 namespace quarn {
@@ -35,11 +37,30 @@ public:
 
     // The message's lines on standard error; then, with boxes on, the box: the system's, or a place
     // in Waiting() when it cannot show the message. A notice whose text was shown as a box before
-    // (in either way) is not shown again; a fatal message always is.
+    // (in either way) is not shown again; a fatal message always is. A message without a place
+    // line, shown on the thread of a PlacesLink, gets one from its places.
     void Show(const Message& message);
     // A notice that belongs over the presentation (a live reload's fault): its lines on standard
     // error, then, with boxes on, a place in Waiting() every time it comes, never the system's box.
     void ShowInWindow(const Message& message);
+
+    // While it lives, the messages shown on the thread that made it are placed by places: the
+    // script engine's work under way. Messages of other threads are not: what places would tell
+    // belongs to the thread that plays. With a glossary, standard error has each text's meaning
+    // after it. A link made while another lives stands in for it until it goes.
+    class PlacesLink {
+    public:
+        PlacesLink(MessageDesk& desk, const MessagePlaces& places, const MessageGlossary* glossary = nullptr);
+        ~PlacesLink();
+        PlacesLink(const PlacesLink&) = delete;
+        PlacesLink& operator=(const PlacesLink&) = delete;
+
+    private:
+        MessageDesk& desk_;
+        const MessagePlaces* previous_;
+        const MessageGlossary* previousGlossary_;
+        std::thread::id previousThread_;
+    };
 
     // What waits for the player's window (MessageScreen.h).
     PendingMessages& Waiting() { return waiting_; }
@@ -47,11 +68,18 @@ public:
 private:
     // True when the message is to be shown as a box, remembering a notice's text as shown.
     bool FirstShowing(const Message& message);
+    // The message with the place line its places give, when it has none and comes from their thread.
+    Message Placed(const Message& message);
+    // The message with its meaning after its text, for standard error, when a glossary is linked.
+    Message Glossed(const Message& message);
 
     std::unique_ptr<SystemMessageBox> box_;
     std::mutex mutex_;
     std::set<std::string> shownTexts_;
     PendingMessages waiting_;
+    const MessagePlaces* places_ = nullptr;
+    const MessageGlossary* glossary_ = nullptr;
+    std::thread::id placesThread_;
 };
 
 // The lines standard error shows for a message.

@@ -58,6 +58,7 @@ void TZQInterpreter::StepEffects() {
     for (int32_t i = 0; i <= last; ++i) {
         TZQEffect& command = *section.Commands[static_cast<size_t>(i)];
         if (!command.Active) continue;
+        const TZQPlace::Scope place(quarn_.Place, command.Source, section);
         if (command.Code == kPlayAnim) {
             quarn_.Dirty = true;
             command.Active = command.Control && command.Control->Busy();
@@ -80,6 +81,7 @@ bool TZQInterpreter::IsBlocked() {
     TZQSection& section = *quarn_.CurrentSection;
     if (section.Index < 0 || section.Index >= static_cast<int32_t>(section.Commands.size())) return false;
     TZQEffect& command = *section.Commands[static_cast<size_t>(section.Index)];
+    const TZQPlace::Scope place(quarn_.Place, command.Source, section);
     const bool wasWaiting = command.Waiting;
     switch (command.Code) {
         case kWait:
@@ -130,6 +132,7 @@ void TZQInterpreter::StepWait(TZQEffect& command) {
 }
 
 void TZQInterpreter::PlayCommand(TZQEffect& command) {
+    const TZQPlace::Scope place(quarn_.Place, command.Source, *quarn_.CurrentSection);
     quarn_.Trace.CommandPlayed(command);
     // A command whose control has been freed does nothing.
     if (command.Code >= kFirstControlCode && !command.Control) return;
@@ -286,6 +289,7 @@ bool TZQInterpreter::ButtonClicked(const TVTButton* button) {
         if (c->Kind != TZQKind::Button || !c->Control) continue;
         const std::string* target = c->Control->ButtonTarget(button);
         if (!target) continue;
+        const TZQPlace::Scope place(quarn_.Place, c->Source, *quarn_.CurrentSection);
         const std::string name = *target;
         if (AsciiUpper(TrimScript(name)) == "RETURN")
             ReturnFromSection();

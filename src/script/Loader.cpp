@@ -93,10 +93,13 @@ void TZQLoader::ReadFile(const std::string& fileName, bool onResumePath) {
         const std::string line = Significant(raw);
         if (line.empty()) continue;
         if (quarn_.Listener) quarn_.Listener->LineStarted(fileName, number);
-        if (IsIncludeLine(line))
+        if (IsIncludeLine(line)) {
+            const TZQSourceLine includeLine{fileName, number, line};
+            const TZQPlace::Scope place(quarn_.Place, includeLine, *quarn_.CurrentSection);
             Include(line, number, includeOnPath);
-        else
+        } else {
             ParseLine(line, number);
+        }
     }
     const int32_t counted = open_.back().Line;
     open_.pop_back();
@@ -155,6 +158,7 @@ void TZQLoader::PartEnded(int32_t mainLines) {
 
 void TZQLoader::ParseLine(const std::string& line, int32_t number) {
     at_ = {open_.empty() ? packagedName_ : open_.back().Name, number, line};
+    const TZQPlace::Scope place(quarn_.Place, at_, *quarn_.CurrentSection);
     try {
         if (line.front() == '[') {
             const size_t close = line.find(']');
@@ -224,6 +228,7 @@ void TZQLoader::ParseCommand(const std::string& line) {
             record->Kind = kind;
             record->Name = SpecName(*spec);
             record->Control = std::move(object);
+            record->Source = at_;
             quarn_.CurrentSection->Controls.push_back(std::move(record));
         }
         return;

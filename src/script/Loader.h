@@ -35,7 +35,7 @@ public:
     // parts loaded, up to the end or an ENDPART line.
     void LoadScriptFile(const std::string& fileName);
     // Reads the lines of the packaged script: always whole, include lines are not recognised.
-    // shownName names them in --trace lines (UTF-8).
+    // shownName names them in --trace lines and the places of messages (UTF-8): "show.vtr:show.qrn".
     void LoadLines(const std::vector<std::string>& lines, const std::string& shownName = {});
 
     // One trimmed, non-empty, non-comment line.

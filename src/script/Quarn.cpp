@@ -86,7 +86,7 @@ void TQuarn::LoadPart(const ScriptSource& source) {
         loader.LoadScriptFile(ResolvePath(source.FileName));
     else
         loader.LoadLines(ReadPackagedScript(source.PackageName, source.EntryName, *messages_),
-                         Cp1250ToUtf8(source.EntryName));
+                         source.PackageName + ":" + Cp1250ToUtf8(source.EntryName));
 }
 
 void TQuarn::ActivateScenes() {

@@ -12,6 +12,7 @@
 #include "script/Interpreter.h"
 #include "script/Messages.h"
 #include "script/PartReload.h"
+#include "script/Place.h"
 #include "script/Records.h"
 #include "script/ScriptWatch.h"
 #include "script/Trace.h"
@@ -112,6 +113,8 @@ public:
     std::unique_ptr<EngineLink> Engine;
     // --trace: off unless given a sink.
     TZQTrace Trace;
+    // The line whose work is under way, for the messages it causes (MessageDesk::PlacesLink).
+    TZQPlace Place;
     TZQControls Controls;
     TZQInterpreter Interpreter;
 

@@ -38,10 +38,21 @@ public:
     }
 };
 
+// Where a loaded line stands: the file as opened (UTF-8; a packaged script's entry name), the
+// line number in it, and the line's text (Windows-1250). For --trace and the messages' place.
+struct TZQSourceLine {
+    std::string File;
+    int32_t Line = 0;
+    std::string Text;
+};
+
 struct TZQControl {
     TZQKind Kind = TZQKind::None;
     std::string Name;
     std::unique_ptr<TZQControlObject> Control;
+    // The creation line: the place of what the control shows later (a picture loaded when first
+    // drawn, a button's target).
+    TZQSourceLine Source;
 };
 
 // The mouse handling of a section's buttons; the 2D engine's button list stands behind it.
@@ -52,14 +63,6 @@ public:
     virtual void Update() = 0;
     // Draws every visible button with its current picture (the draw pass).
     virtual void Draw() = 0;
-};
-
-// Where a loaded line stands: the file as opened (UTF-8; a packaged script's entry name), the
-// line number in it, and the line's text (Windows-1250). For --trace.
-struct TZQSourceLine {
-    std::string File;
-    int32_t Line = 0;
-    std::string Text;
 };
 
 struct TZQEffect {

@@ -92,10 +92,10 @@ TVec3 Project(const TVec3& r, int32_t factor, int32_t offsetX, int32_t offsetY) 
     return {AddWrap(x, offsetX), AddWrap(y, offsetY), r.Z};
 }
 
-void DefaultMessageSink(const std::string& text) {
+void DefaultMessageSink(const std::string& text, const std::string& file) {
     const std::string utf8 = Cp1250ToUtf8(text);
     DebugOutput(utf8);
-    MessageBox("", utf8);
+    MessageBox("", utf8, Cp1250ToUtf8(file));
 }
 
 }  // namespace
@@ -126,8 +126,8 @@ TVN3D::TVN3D(const SurfaceView& frameBuffer, int32_t clipTop, int32_t clipBottom
 
 TVN3D::~TVN3D() = default;
 
-void TVN3D::Report(const std::string& text) const {
-    if (messageSink_) messageSink_(text);
+void TVN3D::Report(const std::string& text, const std::string& file) const {
+    if (messageSink_) messageSink_(text, file);
 }
 
 TObject3DRec* TVN3D::AddObject(const std::string& package, const std::string& meshName,
@@ -146,7 +146,7 @@ TObject3DRec* TVN3D::AddObject(const std::string& package, const std::string& me
     if (files.Mesh && !soft3d::ParseMesh(files.Mesh->data(), files.Mesh->size(), mesh))
         problem = soft3d::kDamagedMesh + meshName;
     if (!problem.empty()) {
-        Report(problem);
+        Report(problem, package.empty() ? meshName : package + ":" + meshName);
         object->Damaged = true;
         mesh = {};
     }

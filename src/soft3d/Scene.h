@@ -73,8 +73,9 @@ struct TObject3DRec {
     soft3d::TTextureBlock Texture2Block;
 };
 
-// Where the scene's messages go (texts in Windows-1250, like the names they carry).
-using TVN3DMessageSink = std::function<void(const std::string& text)>;
+// Where the scene's messages go, with the object's file they are about ("OBJS.VTR:BALL.3D" for an
+// entry of a package); texts in Windows-1250, like the names they carry.
+using TVN3DMessageSink = std::function<void(const std::string& text, const std::string& file)>;
 
 class TVN3D {
 public:
@@ -130,7 +131,7 @@ private:
     void Transform(TObject3DRec& object) const;
     void ListFaces(TObject3DRec& object);
     void SortFaces();
-    void Report(const std::string& text) const;
+    void Report(const std::string& text, const std::string& file) const;
 
     SurfaceView frame_;
     int32_t clipTop_, clipBottom_, clipLeft_, clipRight_;

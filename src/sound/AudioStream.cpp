@@ -106,6 +106,8 @@ TAudioStream::~TAudioStream() {
     }
 }
 
+void TAudioStream::Report(const std::string& text) { messages_.Report(text, SoundFile()); }
+
 void TAudioStream::DeviceGone() {
     Playing_ = false;
     Notify.reset();
@@ -115,7 +117,7 @@ void TAudioStream::DeviceGone() {
 
 const uint8_t* TAudioStream::GetFormat() {
     if (!WaveStream_) {
-        messages_.Report(kWaveStreamNotSet);
+        Report(kWaveStreamNotSet);
         return nullptr;
     }
     return WaveStream_->GetFormat();
@@ -158,10 +160,10 @@ void TAudioStream::SetWaveStream(TCustomWaveStream* stream) {
         const int64_t formatSize = stream->GetFormatSize();
         switch (CheckWaveFormat(stream->GetFormat(), size_t(std::max<int64_t>(0, formatSize)), &layout)) {
             case FormatCheck::Invalid:
-                messages_.Report("[DirectSound] Wave format is invalid!");
+                Report("[DirectSound] Wave format is invalid!");
                 break;
             case FormatCheck::Unsupported:
-                messages_.Report("[DirectSound] Createbuffer error!");
+                Report("[DirectSound] Createbuffer error!");
                 break;
             case FormatCheck::Ok: {
                 VoiceDesc desc;
@@ -174,7 +176,7 @@ void TAudioStream::SetWaveStream(TCustomWaveStream* stream) {
                 if (Buffer->CreateBuffer(desc))
                     BufferSize = desc.BufferBytes;
                 else
-                    messages_.Report("[DirectSound] Createbuffer error!");
+                    Report("[DirectSound] Createbuffer error!");
                 break;
             }
         }
@@ -184,7 +186,7 @@ void TAudioStream::SetWaveStream(TCustomWaveStream* stream) {
 
 void TAudioStream::SetPosition(int64_t value) {
     if (!WaveStream_) {
-        messages_.Report(kWaveStreamNotSet);
+        Report(kWaveStreamNotSet);
         return;
     }
     const int64_t size = GetWaveSize();
@@ -210,7 +212,7 @@ void TAudioStream::SetPosition(int64_t value) {
 void TAudioStream::Play() {
     if (Playing_) return;
     if (!WaveStream_) {
-        messages_.Report(kWaveStreamNotSet);
+        Report(kWaveStreamNotSet);
         return;
     }
     if (GetWaveSize() == 0 || !HasRing()) return;  // a player without a ring never plays
@@ -392,7 +394,8 @@ void TAudioFileStream::SetFileName(const std::string& value) {
     }
     if (value.empty()) return;
     try {
-        WaveFile = std::make_unique<TWaveFileStream>(value, TFileMode::OpenRead, messages_);
+        fileMessages_ = std::make_unique<FileSoundMessages>(messages_, value);
+        WaveFile = std::make_unique<TWaveFileStream>(value, TFileMode::OpenRead, *fileMessages_);
         WaveFile->Open(false);
         SetWaveStream(WaveFile.get());
     } catch (...) {

@@ -102,6 +102,9 @@ public:
 protected:
     // Writes size bytes into the ring at WriteOffset; returns the count accounted for.
     int64_t WriteWave(int64_t size);
+    // The file the stream plays, for its messages; empty: none.
+    virtual std::string SoundFile() const { return {}; }
+    void Report(const std::string& text);
     SoundMessages& messages_;
 
 private:
@@ -142,7 +145,11 @@ public:
     const std::string& FileName() const { return FileName_; }
 
 private:
+    std::string SoundFile() const override { return FileName_; }
+
     std::string FileName_;
+    // The reports of the file's wave stream, naming the file; they outlive the stream.
+    std::unique_ptr<FileSoundMessages> fileMessages_;
     std::unique_ptr<TWaveFileStream> WaveFile;
 };
 

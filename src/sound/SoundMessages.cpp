@@ -7,9 +7,9 @@ namespace {
 
 class PlatformReports final : public SoundMessages {
 public:
-    void Report(const std::string& text) override {
+    void Report(const std::string& text, const std::string& file) override {
         DebugOutput(text);
-        MessageBox("", text);
+        MessageBox("", text, file);
     }
 };
 

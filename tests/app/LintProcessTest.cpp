@@ -34,9 +34,11 @@ TEST(LintProcess, FindingsOnStandardOutputAndTheExitCode) {
     };
     const Case cases[] = {
         {{"--lint", "bad.qrn"}, 1,
-         "bad.qrn:2: error: Nem létező szekció: NOWHERE\nbad.qrn:3: warning: variable never used: A\n", true},
+         "bad.qrn:2: error: Nem létező szekció: NOWHERE (no such section)\nbad.qrn:3: warning: variable never used: A\n",
+         true},
         {{"bad.qrn", "--json", "--lint"}, 1,
-         "[\n {\"file\": \"bad.qrn\", \"line\": 2, \"severity\": \"error\", \"message\": \"Nem létező szekció: NOWHERE\"},\n"
+         "[\n {\"file\": \"bad.qrn\", \"line\": 2, \"severity\": \"error\", \"message\": \"Nem létező szekció: NOWHERE\", "
+         "\"meaning\": \"no such section\"},\n"
          " {\"file\": \"bad.qrn\", \"line\": 3, \"severity\": \"warning\", \"message\": \"variable never used: A\"}\n]\n",
          true},
         {{"--lint", "warn.qrn"}, 0, "warn.qrn:1: warning: variable never used: A\n", true},
@@ -99,7 +101,7 @@ TEST(LintProcess, PackagesAreFoundAsPlayFindsThemAndAMissingOneIsAnError) {
     WritePackage(dir.Path / "show/show.vtr", {{"ball.bmp", ball}, {"show.qrn", {text.begin(), text.end()}}});
     const test::RunResult packaged = Lint({"--lint", "show.vtr"}, dir.Path / "show");
     EXPECT_EQ(packaged.ExitCode, 1) << packaged.Ending() << "\n" << packaged.Err;
-    EXPECT_EQ(packaged.Out, "show.vtr:show.qrn:3: error: Nem létező szekció: NOWHERE\n");
+    EXPECT_EQ(packaged.Out, "show.vtr:show.qrn:3: error: Nem létező szekció: NOWHERE (no such section)\n");
 }
 
 TEST(LintProcess, TheDemoIsClean) {

@@ -40,29 +40,43 @@ protected:
     test::TempDir dir_{test::TempDir::Stay};
 };
 
+// The same message and place line either way; a check adds the message's English meaning.
 TEST_F(PlayerProcessTest, LoadErrorsAreReportedAlikeByCheckAndByPlay) {
     struct Case {
         const char* script;
         const char* line;
+        const char* meaning;
+        const char* place;
     };
     const Case cases[] = {
-        {"// first\n\n[MENU\n", "Üzenet: Hibás szekciófej. Sor:3\n"},
-        {"CREATEENGINE(USESOFTWARE,320,200,Q,,NOFLIP,NOCAPTURE)\nFOO\n", "Üzenet: Ismeretlen parancs: FOO Sor:2\n"},
-        {"WAIT(10)\nENDPART\nCREATEVAR(A)\nCREATEVAR(A)\n", "Üzenet: Már létező változó: A Sor:4\n"},
-        {"[\xC1G]\n[\xC1G]\n", "Üzenet: Ez a szekció név már létezik: ÁG Sor:2\n"},
-        {"NOTHING\n$I loop.qrn\n", "Üzenet: Körkörös beillesztés: LOOP.QRN Sor:1\n"},
-        {"$I nothere.qrn\n", "Quarn: Cannot open file nothere.qrn\n"},
-        {"$I \xE1rv\xEDz.qrn\n", "Quarn: Cannot open file árvíz.qrn\n"},  // a Windows-1250 name shown in UTF-8
-        {"CREATEENGINE(USED3D,320,0,Q,,NOFLIP,NOCAPTURE)\n", nullptr},  // message checked below
+        {"// first\n\n[MENU\n", "Üzenet: Hibás szekciófej. Sor:3", "malformed section header",
+         "  at s.qrn:3 in the main section"},
+        {"CREATEENGINE(USESOFTWARE,320,200,Q,,NOFLIP,NOCAPTURE)\nFOO\n", "Üzenet: Ismeretlen parancs: FOO Sor:2",
+         "unknown command", "  at s.qrn:2 in the main section"},
+        {"WAIT(10)\nENDPART\nCREATEVAR(A)\nCREATEVAR(A)\n", "Üzenet: Már létező változó: A Sor:4",
+         "variable already exists", "  at s.qrn:4 in the main section"},
+        {"[\xC1G]\n[\xC1G]\n", "Üzenet: Ez a szekció név már létezik: ÁG Sor:2", "section name already exists",
+         "  at s.qrn:2 in [ÁG]"},
+        {"NOTHING\n$I loop.qrn\n", "Üzenet: Körkörös beillesztés: LOOP.QRN Sor:1", "circular inclusion",
+         "  at loop.qrn:1 in the main section"},
+        {"$I nothere.qrn\n", "Quarn: Cannot open file nothere.qrn", "a file cannot be opened",
+         "  at s.qrn:1 in the main section"},
+        // A Windows-1250 name shown in UTF-8.
+        {"$I \xE1rv\xEDz.qrn\n", "Quarn: Cannot open file árvíz.qrn", "a file cannot be opened",
+         "  at s.qrn:1 in the main section"},
+        {"CREATEENGINE(USED3D,320,0,Q,,NOFLIP,NOCAPTURE)\n", nullptr, nullptr, nullptr},  // message checked below
     };
     dir_.Write("loop.qrn", "$I LOOP.QRN\n");
     for (const auto& c : cases) {
         dir_.Write("s.qrn", c.script);
-        for (const char* mode : {"--check", "--headless --capture --frames 100"}) {
+        for (const bool check : {true, false}) {
+            const char* mode = check ? "--check" : "--headless --capture --frames 100";
             const test::PlayerResult o = Run(std::string(mode) + " s.qrn");
             EXPECT_EQ(o.ExitCode, 1) << c.script << mode;
             if (c.line)
-                EXPECT_EQ(o.Err, c.line) << mode;
+                EXPECT_EQ(o.Err, std::string(c.line) + (check ? std::string(" (") + c.meaning + ")" : "") + "\n" +
+                                     c.place + "\n")
+                    << mode;
             else
                 EXPECT_EQ(o.Err.rfind("Üzenet: Inicializálás hiba: ", 0), 0u) << o.Err;
         }
@@ -96,7 +110,7 @@ TEST_F(PlayerProcessTest, ExitCodesOfTheEntry) {
         const test::PlayerResult o = Run(c.args);
         EXPECT_EQ(o.ExitCode, c.code) << c.args << "\n" << o.Err;
         if (c.err) {
-            EXPECT_EQ(o.Err, c.err) << c.args;
+            EXPECT_EQ(test::WithoutPlaces(o.Err), c.err) << c.args;
         }
     }
 }
@@ -128,19 +142,23 @@ TEST_F(PlayerProcessTest, PackagedScriptIsNamedAfterThePlayerAsStarted) {
             WritePackage("show.vtr", c.entries);
         const test::PlayerResult o = Run("--headless --frames 3", show);
         EXPECT_EQ(o.ExitCode, c.code) << o.Err;
-        EXPECT_EQ(o.Err, c.err);
+        EXPECT_EQ(test::WithoutPlaces(o.Err), c.err);
     }
+    // The place of a packaged script's line names the package and the entry.
+    WritePackage("show.vtr", {{"show.qrn", "CREATEVAR(A)\r\n\r\nFOO\r\n"}});
+    EXPECT_EQ(Run("--headless --frames 3", show).Err,
+              "Üzenet: Ismeretlen parancs: FOO Sor:3\n  at show.vtr:show.qrn:3 in the main section\n");
     // A check loads a packaged script that ends a part twice, as a run that plays the ENDPART
     // does, and then ends: every later pass would load the same whole text again.
     const std::pair<const char*, const char*> checks[] = {
         {"NOTHING\r\nENDPART\r\n", ""},
-        {"CREATEVAR(A)\r\nENDPART\r\n", "Üzenet: Már létező változó: A Sor:1\n"},
+        {"CREATEVAR(A)\r\nENDPART\r\n", "Üzenet: Már létező változó: A Sor:1 (variable already exists)\n"},
     };
     for (const auto& [script, err] : checks) {
         WritePackage("show.vtr", {{"show.qrn", script}});
         const test::PlayerResult o = Run("--check", show);
         EXPECT_EQ(o.ExitCode, *err ? 1 : 0) << script;
-        EXPECT_EQ(o.Err, err) << script;
+        EXPECT_EQ(test::WithoutPlaces(o.Err), err) << script;
     }
     // Without its package the player shows the usage message.
     fs::remove(dir_.Path / "show.vtr");
@@ -188,7 +206,7 @@ TEST_F(PlayerProcessTest, AQuotedCaptionNamesTheFramesAndTheFailureReportWithout
     fs::create_directory(dir_.Path / "My Show000001.bmp");
     const test::PlayerResult failed = Run("--headless --frames 2 script.qrn");
     EXPECT_EQ(failed.ExitCode, 1) << failed.Ending();
-    EXPECT_EQ(failed.Err, "My Show: Ismeretlen hiba miatt a program futása megszakadt!\n");
+    EXPECT_EQ(test::WithoutPlaces(failed.Err), "My Show: Ismeretlen hiba miatt a program futása megszakadt!\n");
 }
 
 // argv run with at most limitMb megabytes of memory: under AddressSanitizer by its allocator's own
@@ -236,7 +254,7 @@ TEST_F(PlayerProcessTest, ADamagedCompressedEntryIsReportedWithoutMemoryForItsCl
         SCOPED_TRACE(c.argv[0]);
         const test::RunResult r = RunWithMemoryLimit(c.argv, 512, dir_.Path);
         EXPECT_EQ(r.ExitCode, 1) << r.Ending();
-        EXPECT_EQ(r.Err, c.report);
+        EXPECT_EQ(test::WithoutPlaces(r.Err), c.report);
     }
 }
 

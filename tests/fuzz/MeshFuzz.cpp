@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 2);
     const SurfaceView frame{kWidth, kHeight, kWidth * 2, pixels.data(), PixelFormat::Rgb565()};
     TVN3D scene(frame, 0, kHeight - 1, 0, kWidth - 1);
-    scene.SetMessageSink([](const std::string&) {});
+    scene.SetMessageSink([](const std::string&, const std::string&) {});
     Run([&] {
         const double scale = (flags & 1) ? 0.25 : 1.5;
         TObject3DRec* object = scene.AddObject("", mesh.Path(), "", "", (flags & 2) != 0, mapping, render, kWidth / 2,

@@ -16,7 +16,7 @@ namespace {
 
 class QuietMessages final : public SoundMessages {
 public:
-    void Report(const std::string&) override {}
+    void Report(const std::string&, const std::string&) override {}
 };
 
 constexpr uint32_t kFrameStep = SampleFramesPerStep(100, 3);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/MessageDesk.h"
@@ -89,6 +90,55 @@ TEST(MessageDesk, StandardErrorHasTheCaptionTextAndPlaceLine) {
               "Üzenet: Hibás egész szám effekt paraméter.\n  at show.qrn:9 in [BOUNCE]");
     EXPECT_EQ(MessageLines({"", "[VT Sprite] Load error! File: A.BMP", "", MessageKind::Notice}),
               "[VT Sprite] Load error! File: A.BMP");
+}
+
+// The script engine's place, as a link gives it to the desk.
+class StandInPlaces final : public MessagePlaces {
+public:
+    std::string Where() const override { return Now; }
+    std::string Now;
+};
+
+class StandInGlossary final : public MessageGlossary {
+public:
+    std::string Meaning(const std::string& text) const override { return text == "Nem létező szekció: B" ? "no such section" : ""; }
+};
+
+// While a link lives, a message of its thread without a place line gets the place of the work
+// under way and names its file; one of another thread, one with its own place line, one shown while
+// nothing is under way, and any after the link is gone, do not. A glossary adds meanings to standard
+// error only.
+TEST(MessageDesk, ALinkPlacesTheMessagesOfItsThread) {
+    std::vector<std::string> boxes;
+    MessageDesk desk(std::make_unique<StandInBox>(boxes, true));
+    StandInPlaces places;
+    const StandInGlossary glossary;
+    ::testing::internal::CaptureStderr();
+    {
+        const MessageDesk::PlacesLink link(desk, places, &glossary);
+        places.Now = "show.qrn:9 in [BOUNCE]";
+        desk.Show({"VT DShow", "(DirectShow) Error during GraphBuilder.RenderFile.", "", MessageKind::Notice, "BROKEN.MP3"});
+        desk.Show(Fatal("Nem létező szekció: B"));
+        desk.Show(Notice("own", "  at elsewhere"));
+        std::thread([&] { desk.Show(Notice("from a player's thread")); }).join();
+        places.Now.clear();
+        desk.Show(Notice("between commands"));
+    }
+    places.Now = "show.qrn:10 in [BOUNCE]";
+    desk.Show(Notice("after the run"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "VT DShow: (DirectShow) Error during GraphBuilder.RenderFile.\n"
+              "  at show.qrn:9 in [BOUNCE], file BROKEN.MP3\n"
+              "Üzenet: Nem létező szekció: B (no such section)\n"
+              "  at show.qrn:9 in [BOUNCE]\n"
+              "Üzenet: own\n  at elsewhere\n"
+              "Üzenet: from a player's thread\n"
+              "Üzenet: between commands\n"
+              "Üzenet: after the run\n");
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "(DirectShow) Error during GraphBuilder.RenderFile.|  at show.qrn:9 in [BOUNCE], file BROKEN.MP3",
+                         "Nem létező szekció: B|  at show.qrn:9 in [BOUNCE]", "own|  at elsewhere",
+                         "from a player's thread|", "between commands|", "after the run|"}));
 }
 
 // What the system's box cannot show waits for the player's window, repeats left out as from boxes.

@@ -58,7 +58,7 @@ struct Stage {
     explicit Stage(int bits = 16, int w = 160, int h = 120) : W(w), H(h), Bits(bits), Frame(size_t(w) * h * 2, 0x5A), Ref(w, h) {
         const SurfaceView view{w, h, w * 2, Frame.data(), PixelFormat::FromBits(bits)};
         Scene = std::make_unique<TVN3D>(view, 0, h - 1, 0, w - 1);
-        Scene->SetMessageSink([this](const std::string& text) { Messages.push_back(text); });
+        Scene->SetMessageSink([this](const std::string& text, const std::string&) { Messages.push_back(text); });
         std::fill(Ref.Pixels.begin(), Ref.Pixels.end(), 0x5A5A);
         Blocks.reserve(16);
     }

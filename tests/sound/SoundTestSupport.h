@@ -20,7 +20,7 @@ namespace quarn::test {
 
 class RecordedMessages final : public SoundMessages {
 public:
-    void Report(const std::string& text) override { Texts.push_back(text); }
+    void Report(const std::string& text, const std::string&) override { Texts.push_back(text); }
     std::vector<std::string> Texts;
 };
 

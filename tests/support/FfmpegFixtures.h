@@ -55,10 +55,13 @@ std::vector<int16_t> FrameRange(const std::vector<int16_t>& samples, size_t from
 // The players' reports, kept as "caption|log line".
 class RecordedReports final : public MediaMessages {
 public:
-    void Report(const std::string& caption, const std::string& logTag, const std::string& text) override {
+    void Report(const std::string& caption, const std::string& logTag, const std::string& text,
+                const std::string& file) override {
         Lines.push_back(caption + "|" + logTag + text);
+        Files.push_back(file);
     }
     std::vector<std::string> Lines;
+    std::vector<std::string> Files;  // the file each report names
 };
 
 }  // namespace quarn::test

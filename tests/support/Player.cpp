@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace quarn::test {
 namespace {
@@ -43,6 +44,19 @@ PlayerResult RunPlayer(const std::vector<std::string>& args, const RunOptions& o
     static_cast<RunResult&>(result) = RunProcess(argv, options);
     for (const fs::path& frame : FramesIn(folder)) result.Frames.push_back(frame.filename().string());
     return result;
+}
+
+std::string WithoutPlaces(const std::string& err) {
+    std::string out;
+    size_t start = 0;
+    while (start < err.size()) {
+        size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        const std::string_view line(err.data() + start, end - start);
+        if (line.rfind("  at ", 0) != 0) out += line;
+        start = end;
+    }
+    return out;
 }
 
 }  // namespace quarn::test

@@ -24,4 +24,8 @@ struct PlayerResult : RunResult {
 PlayerResult RunPlayer(const std::vector<std::string>& args, const RunOptions& options = {},
                        const std::filesystem::path& program = PlayerPath());
 
+// Standard error without the place lines under the messages ("  at show.qrn:9 in [BOUNCE]"), for
+// tests about what the messages say rather than where they came from.
+std::string WithoutPlaces(const std::string& err);
+
 }  // namespace quarn::test

@@ -31,7 +31,7 @@ TVTAnimPlay::~TVTAnimPlay() { Reset(); }
 void TVTAnimPlay::Report(const std::string& message, int code) {
     const std::string text = message + " " + (code != 0 ? MediaErrorText(code) : std::string());
     Fail(text);
-    messages_.Report("VT AnimPlay", "[TVTAnimPlay] ", text);
+    messages_.Report("VT AnimPlay", "[TVTAnimPlay] ", text, Cp1250ToUtf8(FileName));
 }
 
 void TVTAnimPlay::Load(const std::string& fileName, int32_t x, int32_t y, bool fullScreen, bool loop, int32_t volume,

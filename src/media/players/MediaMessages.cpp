@@ -8,9 +8,10 @@ namespace {
 
 class PlatformReports final : public MediaMessages {
 public:
-    void Report(const std::string& caption, const std::string& logTag, const std::string& text) override {
+    void Report(const std::string& caption, const std::string& logTag, const std::string& text,
+                const std::string& file) override {
         Log(logTag + text);
-        MessageBox(caption, text);
+        MessageBox(caption, text, file);
     }
 };
 

@@ -7,8 +7,10 @@ namespace quarn {
 class MediaMessages {
 public:
     virtual ~MediaMessages() = default;
-    // One failure: the log line logTag + text, then a box with the text under caption.
-    virtual void Report(const std::string& caption, const std::string& logTag, const std::string& text) = 0;
+    // One failure on the media file `file` (UTF-8): the log line logTag + text, then a box with the
+    // text under caption, placed with the file's name.
+    virtual void Report(const std::string& caption, const std::string& logTag, const std::string& text,
+                        const std::string& file) = 0;
 };
 
 // The player's reports: a line in the program's log file, then a message box (one line on standard

@@ -47,7 +47,7 @@ TVTMP3::~TVTMP3() = default;  // the sound leaves the mixer before it goes
 
 void TVTMP3::Fail(const std::string& text) {
     ErrorText = text;
-    messages_.Report("VT DShow", "[TVTMP3] ", text);
+    messages_.Report("VT DShow", "[TVTMP3] ", text, Cp1250ToUtf8(FileName));
     throw MusicError(text);
 }
 

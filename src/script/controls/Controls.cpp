@@ -232,11 +232,14 @@ void TZQControls::ErasePass() {
 }
 
 void TZQControls::DrawPass() {
-    ForShownSections([](TZQSection& s) {
+    ForShownSections([this](TZQSection& s) {
         if (s.Buttons) s.Buttons->Draw();
         s.SceneRendered = false;
-        for (const auto& c : s.Controls)
-            if (c->Control) c->Control->Paint();
+        for (const auto& c : s.Controls) {
+            if (!c->Control) continue;
+            const TZQPlace::Scope place(quarn_.Place, c->Source, s);
+            c->Control->Paint();
+        }
     });
 }
 

@@ -20,7 +20,7 @@ bool MarkedEndless(const std::string& line) {
 
 }  // namespace
 
-void LintCollector::LineStarted(const std::string& file, int32_t line) { place_ = {filePrefix_ + file, line}; }
+void LintCollector::LineStarted(const std::string& file, int32_t line) { place_ = {file, line}; }
 
 void LintCollector::LoadFault(const std::string& message) { report_.Error(place_, message); }
 

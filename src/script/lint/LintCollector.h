@@ -16,9 +16,9 @@ namespace quarn {
 
 class LintCollector final : public LoadListener {
 public:
-    // filePrefix goes before the file name of every place (the package of a packaged script).
-    LintCollector(LintModel& model, LintReport& report, std::string filePrefix = {})
-        : model_(model), report_(report), filePrefix_(std::move(filePrefix)) {}
+    // A packaged script's places name its package already ("show.vtr:show.qrn"), as the loader
+    // gives them.
+    LintCollector(LintModel& model, LintReport& report) : model_(model), report_(report) {}
 
     void LineStarted(const std::string& file, int32_t line) override;
     void LoadFault(const std::string& message) override;
@@ -40,7 +40,6 @@ private:
 
     LintModel& model_;
     LintReport& report_;
-    std::string filePrefix_;
     LintPlace place_;
     bool partOpen_ = false;
     std::unordered_map<const TZQSection*, size_t> sections_;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <tuple>
 
+#include "script/MessageCatalogue.h"
+
 namespace quarn {
 namespace {
 
@@ -69,8 +71,8 @@ bool LintReport::HasErrors() const {
 std::string LintReport::Text() const {
     std::string out;
     for (const LintFinding& f : Sorted())
-        out += f.Place.File + ":" + std::to_string(f.Place.Line) + ": " + SeverityWord(f.Severity) + ": " + f.Message +
-               "\n";
+        out += f.Place.File + ":" + std::to_string(f.Place.Line) + ": " + SeverityWord(f.Severity) + ": " +
+               WithMeaning(f.Message) + "\n";
     return out;
 }
 
@@ -81,7 +83,10 @@ std::string LintReport::Json() const {
         const LintFinding& f = sorted[i];
         out += i ? ",\n " : "\n ";
         out += "{\"file\": " + JsonString(f.Place.File) + ", \"line\": " + std::to_string(f.Place.Line) +
-               ", \"severity\": \"" + SeverityWord(f.Severity) + "\", \"message\": " + JsonString(f.Message) + "}";
+               ", \"severity\": \"" + SeverityWord(f.Severity) + "\", \"message\": " + JsonString(f.Message);
+        // A message of the player's own, quoted: its English meaning beside it.
+        if (const MessageEntry* entry = FindMessage(f.Message)) out += ", \"meaning\": " + JsonString(entry->Meaning);
+        out += "}";
     }
     return out + (sorted.empty() ? "]\n" : "\n]\n");
 }

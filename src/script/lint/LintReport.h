@@ -1,6 +1,8 @@
 #pragma once
 // The linter's findings: where, how grave, what. Printed one per line as FILE:LINE: error|warning:
-// message, or as a JSON array for editors; both sorted by file and line.
+// message, or as a JSON array for editors; both sorted by file and line. A message that quotes one
+// of the player's own has its English meaning beside it: "(no such section)" after it, a
+// "meaning" in JSON.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -23,12 +23,8 @@ bool IsPackage(const std::string& fileName) {
 // becomes an error of the report.
 void Load(const std::string& fileName, LintModel& model, LintReport& report) {
     ScriptSource source{fileName, {}, {}};
-    std::string prefix;
-    if (IsPackage(fileName)) {
-        source = {{}, fileName, PackagedScriptNames(fileName).Entry};
-        prefix = fileName + ":";
-    }
-    LintCollector collector(model, report, prefix);
+    if (IsPackage(fileName)) source = {{}, fileName, PackagedScriptNames(fileName).Entry};
+    LintCollector collector(model, report);
     LintEngineFactory engines(collector);
     LintMessages messages(collector, report, fileName);
     try {

@@ -256,7 +256,11 @@ TEST_F(AccelProcessTest, KindsThisEngineCannotShowStopLoading) {
         for (const char* mode : {"--check", "--capture"}) {
             const test::PlayerResult o = test::RunPlayer({"--headless", mode, "--frames", "3", "script.qrn"});
             EXPECT_EQ(o.ExitCode, 1) << line << mode;
-            EXPECT_EQ(o.Err, "Üzenet: Control kind not available on this engine: " + word + " Sor:2\n") << mode;
+            // A check says what the message means.
+            const std::string meaning = mode == std::string("--check") ? " (this engine cannot show that kind of control)" : "";
+            EXPECT_EQ(o.Err, "Üzenet: Control kind not available on this engine: " + word + " Sor:2" + meaning +
+                                 "\n  at script.qrn:2 in the main section\n")
+                << mode;
             EXPECT_TRUE(o.Frames.empty());
         }
     }
@@ -308,7 +312,7 @@ TEST_F(AccelProcessTest, FrameThatCannotBeSavedIsAFailureReport) {
     std::filesystem::create_directory(test::FrameName("A", 3));
     const test::PlayerResult o = Play(kEngine + "CLEAR($FF0000)\nWAIT(1000)\n", 5);
     EXPECT_EQ(o.ExitCode, 1);
-    EXPECT_EQ(o.Err, "A: Ismeretlen hiba miatt a program futása megszakadt!\n");
+    EXPECT_EQ(test::WithoutPlaces(o.Err), "A: Ismeretlen hiba miatt a program futása megszakadt!\n");
 }
 
 TEST_F(AccelProcessTest, SizeWithoutPixelsCannotStart) {

@@ -243,7 +243,7 @@ TEST_F(ControlsProcessTest, FaultsOfControlsAreReportedOnStandardError) {
     for (const Case& c : cases) {
         const test::PlayerResult o = Play(std::string("CREATEENGINE(USESOFTWARE,40,30,E,,NOFLIP,CAPTURE)\n") + c.lines, 3);
         EXPECT_EQ(o.ExitCode, c.code) << c.lines;
-        EXPECT_EQ(o.Err, c.err) << c.lines;
+        EXPECT_EQ(test::WithoutPlaces(o.Err), c.err) << c.lines;
     }
 }
 
@@ -263,7 +263,7 @@ TEST_F(ControlsProcessTest, AMissingFontPackageNamedByTheScriptIsReportedAndDraw
                                       "CLEAR(BLACK)\n",
                                       2);
     EXPECT_EQ(o.ExitCode, 0) << o.Ending();
-    EXPECT_EQ(o.Err, "Cannot open file NOFONTS.VTR\n");
+    EXPECT_EQ(test::WithoutPlaces(o.Err), "Cannot open file NOFONTS.VTR\n");
     EXPECT_TRUE(Solid(Frame(2), kBlack));
 }
 

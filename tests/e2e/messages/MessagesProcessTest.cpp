@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/MessageScreen.h"
@@ -71,7 +72,8 @@ void ShowFatalErrorInEngineWindow(bool accelerated) {
                                      "CLEAR(" + (accelerated ? "$0000FF" : "2031647") + ")\n"
                                      "WAIT(500)\n"
                                      "JUMP(BOUNSE)\n");
-    const Message message{"Üzenet", "Nem létező szekció: BOUNSE", "", MessageKind::Fatal};
+    // The box says where the message came from, as standard error does.
+    const Message message{"Üzenet", "Nem létező szekció: BOUNSE", "  at fatal.qrn:4 in the main section", MessageKind::Fatal};
     // Pure blue either way: 5-6-5 31 under the 2D engine (whose clear fills 32-bit words, so 31 twice),
     // read back as 32 bits from the accelerated one.
     const test::MessageBoxScreen expected =
@@ -84,7 +86,8 @@ void ShowFatalErrorInEngineWindow(bool accelerated) {
     const test::RunResult end = ShowAndDismiss(player, "FATALWIN", expected, differing);
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(end.ExitCode, 1) << end.Ending() << "\n" << end.Err;
-    EXPECT_NE(end.Err.find("Üzenet: Nem létező szekció: BOUNSE\n"), std::string::npos) << end.Err;
+    EXPECT_NE(end.Err.find("Üzenet: Nem létező szekció: BOUNSE\n  at fatal.qrn:4 in the main section\n"), std::string::npos)
+        << end.Err;
 }
 
 TEST(MessagesProcess, AFatalErrorIsShownInTheWindowBeforeItCloses) {
@@ -95,14 +98,16 @@ TEST(MessagesProcess, AFatalErrorIsShownInTheWindowBeforeItCloses) {
     for (bool accelerated : {false, true}) ShowFatalErrorInEngineWindow(accelerated);
 }
 
-// The first line the player wrote on standard error, waited for.
-std::string FirstErrorLine(test::ChildProcess& player) {
+// The first message the player wrote on standard error, waited for: its text and its place line.
+std::pair<std::string, std::string> FirstErrorMessage(test::ChildProcess& player) {
     for (int i = 0; i < 300 && player.Running(); ++i) {
         const std::string err = player.Err();
-        if (const size_t end = err.find('\n'); end != std::string::npos) return err.substr(0, end);
+        const size_t end = err.find('\n');
+        if (const size_t next = end == std::string::npos ? end : err.find('\n', end + 1); next != std::string::npos)
+            return {err.substr(0, end), err.substr(end + 1, next - end - 1)};
         std::this_thread::sleep_for(50ms);
     }
-    return player.Err();
+    return {player.Err(), ""};
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -126,10 +131,11 @@ void ShowNoticeOnceDuringPlay(bool accelerated) {
     ASSERT_TRUE(player.Started()) << player.StartError();
     const std::string id = test::FindWindowId("NOTICEWIN", [&] { return player.Running(); });
     ASSERT_FALSE(id.empty()) << player.Err();
-    const std::string notice = FirstErrorLine(player);
+    const auto [notice, place] = FirstErrorMessage(player);
     // The file's name, with its ő in whatever letter case: beyond what SDL's X11 box can draw.
     ASSERT_TRUE(notice.find("ő") != std::string::npos || notice.find("Ő") != std::string::npos) << notice;
-    const Message message{"", notice, "", MessageKind::Notice};
+    EXPECT_EQ(place.rfind("  at notice.qrn:5 in the main section, file ", 0), 0u) << place;
+    const Message message{"", notice, place, MessageKind::Notice};
     const test::MessageBoxScreen expected =
         accelerated ? test::DrawnMessageBox(message, 320, 240, PixelFormat::Xrgb8888(), 0x0000FF)
                     : test::DrawnMessageBox(message, 320, 240, PixelFormat::Rgb565(), 31);
@@ -177,7 +183,7 @@ TEST(MessagesProcess, WithoutDialogsNothingWaits) {
     for (const auto& c : cases) {
         const test::RunResult end = test::RunPlayer(c.Args, {.Timeout = 30s, .Env = kX11});
         EXPECT_EQ(end.ExitCode, 1) << c.Args[0] << " " << c.Args.back() << ": " << end.Ending() << "\n" << end.Err;
-        EXPECT_EQ(end.Err, c.Line) << c.Args[0];
+        EXPECT_EQ(test::WithoutPlaces(end.Err), c.Line) << c.Args[0];
     }
 }
 

@@ -179,7 +179,7 @@ TEST_F(Objects3DProcessTest, ADamagedMeshIsReportedOnceAndPlayGoesOnWithTheOther
                                             "ROT3DOBJALFA(BAD,0,1000,CONTINOUOS)\n");
     const test::PlayerResult run = Play(script, 12);
     ASSERT_EQ(run.ExitCode, 0) << run.Ending() << run.Err;
-    EXPECT_EQ(run.Err, "[VN 3D] Damaged mesh: BAD.3D\n");
+    EXPECT_EQ(test::WithoutPlaces(run.Err), "[VN 3D] Damaged mesh: BAD.3D\n");
     ASSERT_EQ(run.Frames.size(), 12u);
     for (int n : {1, 12}) EXPECT_EQ(Compare(Expected(objects, 200, 16, n), 16, n), "") << "frame " << n;
 }
@@ -202,7 +202,7 @@ TEST_F(Objects3DProcessTest, FailuresOfThreeDObjectsEndPlayWithExitCodeOne) {
         SCOPED_TRACE(c.Line);
         const test::PlayerResult run = Play(create + c.Line, 5);
         EXPECT_EQ(run.ExitCode, 1) << run.Ending();
-        EXPECT_EQ(run.Err, c.Shown);
+        EXPECT_EQ(test::WithoutPlaces(run.Err), c.Shown);
         EXPECT_EQ(run.Frames.size(), c.Frames);
     }
 }

@@ -78,8 +78,9 @@ void EditWhilePlaying(const Engine& engine) {
     // A text that does not load: its error over the picture it leaves playing.
     SaveByRename(Script(engine, engine.Green, "BOGUS\n"));
     const std::string error = "Ismeretlen parancs: BOGUS Sor:3";
-    EXPECT_TRUE(AwaitError(player, "Üzenet: " + error + "\n")) << player.Err();
-    const Message message{"Üzenet", error, "", MessageKind::Notice};
+    const std::string place = "  at show.qrn:3 in the main section";
+    EXPECT_TRUE(AwaitError(player, "Üzenet: " + error + "\n" + place + "\n")) << player.Err();
+    const Message message{"Üzenet", error, place, MessageKind::Notice};
     const test::MessageBoxScreen box = test::DrawnMessageBox(message, 320, 240, engine.Format, engine.RedPixel);
     EXPECT_EQ(test::AwaitMessageBoxScreen(id, box), 0);
     test::RunProcess({"xdotool", "windowfocus", "--sync", id});

@@ -142,7 +142,7 @@ TEST_F(LintTest, LoadFaultsAreErrorsAndReadingGoesOn) {
 }
 
 TEST_F(LintTest, AScriptThatIsNotThereIsAnError) {
-    EXPECT_EQ(LintScript("gone.qrn").Text(), "gone.qrn:0: error: gone.qrn script nem található.\n");
+    EXPECT_EQ(LintScript("gone.qrn").Text(), "gone.qrn:0: error: gone.qrn script nem található. (script not found)\n");
 }
 
 TEST_F(LintTest, SectionsThatDoNotExistOrAreNeverReached) {
@@ -365,15 +365,17 @@ TEST_F(LintTest, FindingsAreSortedByFileAndLineAndGivenAsJson) {
     const LintReport report = LintScript("main.qrn");
     EXPECT_TRUE(report.HasErrors());
     EXPECT_EQ(report.Text(),
-              "a.qrn:2: error: Nem létező szekció: NOWHERE\n"
+              "a.qrn:2: error: Nem létező szekció: NOWHERE (no such section)\n"
               "main.qrn:1: warning: variable never used: \"Q\\\"\n"
-              "main.qrn:3: error: Ismeretlen parancs: FOO\n");
+              "main.qrn:3: error: Ismeretlen parancs: FOO (unknown command)\n");
     EXPECT_EQ(report.Json(),
               "[\n"
-              " {\"file\": \"a.qrn\", \"line\": 2, \"severity\": \"error\", \"message\": \"Nem létező szekció: NOWHERE\"},\n"
+              " {\"file\": \"a.qrn\", \"line\": 2, \"severity\": \"error\", \"message\": \"Nem létező szekció: NOWHERE\", "
+              "\"meaning\": \"no such section\"},\n"
               " {\"file\": \"main.qrn\", \"line\": 1, \"severity\": \"warning\", \"message\": \"variable never used: "
               "\\\"Q\\\\\\\"\"},\n"
-              " {\"file\": \"main.qrn\", \"line\": 3, \"severity\": \"error\", \"message\": \"Ismeretlen parancs: FOO\"}\n"
+              " {\"file\": \"main.qrn\", \"line\": 3, \"severity\": \"error\", \"message\": \"Ismeretlen parancs: FOO\", "
+              "\"meaning\": \"unknown command\"}\n"
               "]\n");
 
     dir_.Write("main.qrn", "CREATEVAR(A)\n");
